@@ -1,0 +1,24 @@
+# Language level, floating-point rules and sanitizer variants shared by every target.
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_INTERPROCEDURAL_OPTIMIZATION OFF)
+
+# The engine's results are defined operation by operation: no fused multiply-adds, no
+# fast-math reassociation. Code generation stays at the x86-64 baseline (no -march=native).
+add_compile_options(-ffp-contract=off)
+
+if(KESTRAND_SANITIZER STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(KESTRAND_SANITIZER STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT KESTRAND_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "Unknown KESTRAND_SANITIZER '${KESTRAND_SANITIZER}'")
+endif()
+
+# Warnings for the project's own sources (not for JUCE's modules).
+set(KESTRAND_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)

@@ -1,0 +1,49 @@
+# The plug-in target. Identity values here stay fixed from release to release: hosts use
+# them to recognise saved projects.
+
+set(KESTRAND_LV2_URI "https://brindlewick.audio/plugins/kestrand")
+
+juce_add_plugin(Kestrand
+    PRODUCT_NAME "Kestrand"
+    COMPANY_NAME "Brindlewick Audio"
+    COMPANY_WEBSITE "https://brindlewick.audio"
+    BUNDLE_ID "audio.brindlewick.kestrand"
+    VERSION ${PROJECT_VERSION}
+    PLUGIN_MANUFACTURER_CODE Brwk
+    PLUGIN_CODE Kstr
+    DESCRIPTION "A reverb that makes space around your playing"
+    FORMATS VST3 LV2 Standalone
+    LV2URI "${KESTRAND_LV2_URI}"
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx Reverb
+    COPY_PLUGIN_AFTER_BUILD ${KESTRAND_COPY_PLUGINS})
+
+target_sources(Kestrand PRIVATE
+    source/PluginProcessor.cpp
+    source/ProcessorState.cpp)
+
+target_include_directories(Kestrand PUBLIC source)
+
+target_compile_definitions(Kestrand PUBLIC
+    # Debian's JUCE replaces the LV2 URI unless it is also given here.
+    JucePlugin_LV2URI="${KESTRAND_LV2_URI}"
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0)
+
+target_link_libraries(Kestrand
+    PRIVATE
+        juce::juce_audio_utils
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+set_source_files_properties(source/PluginProcessor.cpp source/ProcessorState.cpp PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")

@@ -1,0 +1,199 @@
+#include "PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double tailSeconds = 35.0;
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const kestrand::ParameterSpec& spec)
+{
+    const juce::ParameterID id { spec.id, kestrand::parameterVersionHint };
+
+    if (spec.isSwitch)
+        return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f);
+
+    const juce::NormalisableRange<float> range { spec.minimum, spec.maximum, spec.step, spec.skew };
+    return std::make_unique<juce::AudioParameterFloat> (id, spec.name, range, spec.defaultValue);
+}
+} // namespace
+
+KestrandProcessor::KestrandProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Kestrand", layout())
+{
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        patchValues[i] = rawValue (ids[i]);
+    outputValue = rawValue ("output");
+    mixLockValue = rawValue ("mixlock");
+
+    banks[0] = currentPatch();
+    banks[1] = currentPatch();
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout KestrandProcessor::layout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout result;
+    for (const auto& spec : kestrand::parameterTable)
+        result.add (makeParameter (spec));
+    return result;
+}
+
+std::atomic<float>* KestrandProcessor::rawValue (const char* id) const
+{
+    auto* value = parameters.getRawParameterValue (id);
+    jassert (value != nullptr);
+    return value;
+}
+
+KestrandProcessor::Patch KestrandProcessor::currentPatch() const
+{
+    Patch patch {};
+    for (std::size_t i = 0; i < patch.size(); ++i)
+        patch[i] = patchValues[i]->load();
+    return patch;
+}
+
+kestrand::Settings KestrandProcessor::settings() const
+{
+    kestrand::Settings result;
+    result.breathing = patchValues[0]->load();
+    result.space = patchValues[1]->load();
+    result.bloom = patchValues[2]->load();
+    result.warmth = patchValues[3]->load();
+    result.mix = patchValues[4]->load();
+    result.sensitivity = patchValues[5]->load();
+    result.bypass = patchValues[6]->load() > 0.5f;
+    result.output = outputValue->load();
+    return result;
+}
+
+void KestrandProcessor::setParameter (const char* id, float plainValue)
+{
+    auto* parameter = parameters.getParameter (id);
+    if (parameter == nullptr)
+        return;
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    parameter->endChangeGesture();
+}
+
+//==============================================================================
+const juce::String KestrandProcessor::getName() const
+{
+    return "Kestrand";
+}
+
+double KestrandProcessor::getTailLengthSeconds() const
+{
+    return tailSeconds;
+}
+
+juce::AudioProcessorEditor* KestrandProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::AudioProcessorParameter* KestrandProcessor::getBypassParameter() const
+{
+    return parameters.getParameter ("bypass");
+}
+
+bool KestrandProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    const bool monoOrStereo = output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+    return monoOrStereo && layouts.getMainInputChannelSet() == output;
+}
+
+void KestrandProcessor::prepareToPlay (double sampleRate, int)
+{
+    lastSettings = settings();
+    engine.set (lastSettings);
+    engine.prepare (sampleRate);
+    setLatencySamples (0);
+}
+
+void KestrandProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, false);
+}
+
+void KestrandProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, true);
+}
+
+void KestrandProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    midi.clear();
+
+    if (! loading.load())
+        lastSettings = settings();
+
+    auto blockSettings = lastSettings;
+    blockSettings.bypass = lastSettings.bypass || bypassed;
+    engine.set (blockSettings);
+
+    if (resetPending.exchange (false))
+        engine.reset();
+
+    const int channels = buffer.getNumChannels();
+    const int samples = buffer.getNumSamples();
+    if (channels == 0)
+        return;
+
+    // A host that skips prepareToPlay gets its audio back untouched rather than a crash.
+    if (! engine.isPrepared())
+    {
+        for (int channel = 2; channel < channels; ++channel)
+            buffer.clear (channel, 0, samples);
+        return;
+    }
+
+    float* left = buffer.getWritePointer (0);
+    float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+    float peak = 0.0f;
+    float wetPeak = 0.0f;
+
+    if (right == nullptr)
+    {
+        for (int i = 0; i < samples; ++i)
+        {
+            const auto out = engine.tick (left[i], left[i]);
+            wetPeak = std::max (wetPeak, engine.meter);
+            const float mono = 0.5f * (out.left + out.right);
+            left[i] = mono;
+            peak = std::max (peak, std::abs (mono));
+        }
+    }
+    else
+    {
+        for (int i = 0; i < samples; ++i)
+        {
+            const auto out = engine.tick (left[i], right[i]);
+            wetPeak = std::max (wetPeak, engine.meter);
+            left[i] = out.left;
+            right[i] = out.right;
+            peak = std::max ({ peak, std::abs (out.left), std::abs (out.right) });
+        }
+    }
+
+    for (int channel = 2; channel < channels; ++channel)
+        buffer.clear (channel, 0, samples);
+
+    breathingGain.store (engine.breathingGain);
+    inputLevel.store (engine.envelope);
+    outputPeak.store (peak);
+    wetLevel.store (wetPeak);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KestrandProcessor();
+}

@@ -108,7 +108,10 @@ public:
     // Sizes and clears the delay memory for a rate and recomputes every coefficient. Allocates.
     void prepare (double newSampleRate)
     {
-        sampleRate = std::clamp (newSampleRate, network::minSampleRate, network::maxSampleRate);
+        // Below the range (and NaN) takes the lowest rate, above takes the highest.
+        sampleRate = newSampleRate >= network::minSampleRate
+                         ? (newSampleRate <= network::maxSampleRate ? newSampleRate : network::maxSampleRate)
+                         : network::minSampleRate;
 
         for (std::size_t i = 0; i < network::lineCount; ++i)
         {

@@ -1,0 +1,73 @@
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+// Each figure's "per_frame" counter is the CPU time per stereo sample frame (printed in ns).
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+std::vector<float> noise (std::size_t count)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> sample (-0.5f, 0.5f);
+    std::vector<float> result (count);
+    for (auto& s : result)
+        s = sample (random);
+    return result;
+}
+
+void reportPerFrame (benchmark::State& state, std::int64_t framesPerIteration)
+{
+    state.counters["per_frame"] = benchmark::Counter (static_cast<double> (framesPerIteration),
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void engineTick (benchmark::State& state)
+{
+    const auto frames = static_cast<std::size_t> (state.range (0));
+    kestrand::Engine engine;
+    engine.prepare (sampleRate);
+    const auto left = noise (frames), right = noise (frames + 1);
+
+    for (auto _ : state)
+    {
+        engine.set (kestrand::Settings {});
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            const auto out = engine.tick (left[i], right[i]);
+            benchmark::DoNotOptimize (out);
+        }
+    }
+    reportPerFrame (state, state.range (0));
+}
+
+void processBlock (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    const juce::ScopedJuceInitialiser_GUI juce;
+    KestrandProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto input = noise (static_cast<std::size_t> (blockSize) * 2);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.copyFrom (0, 0, input.data(), blockSize);
+        buffer.copyFrom (1, 0, input.data() + blockSize, blockSize);
+        processor.processBlock (buffer, midi);
+        benchmark::ClobberMemory();
+    }
+    reportPerFrame (state, state.range (0));
+}
+} // namespace
+
+BENCHMARK (engineTick)->Arg (512);
+BENCHMARK (processBlock)->Arg (32)->Arg (512)->Arg (4096);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,64 @@
+#pragma once
+
+// Sound files for kestrand-render: WAV and AIFF in through JUCE's readers, WAV out through a
+// writer whose file only appears under its real name once it is complete.
+
+#include "RenderOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <memory>
+
+namespace kestrand::render
+{
+
+// The audio to render: its rate, width and length, and a way to read it block by block.
+struct RenderInput
+{
+    juce::String name; // for messages: the file's path, or what stands in for it
+    double sampleRate = 0.0;
+    int channels = 0;
+    juce::int64 frames = 0;
+
+    // Fills the first `count` frames of `block` (which has `channels` channels) with the input
+    // frames from `start` on; false if they could not be read.
+    std::function<bool (juce::AudioBuffer<float>& block, juce::int64 start, int count)> read;
+};
+
+// Opens a WAV or AIFF file for reading. Fails with one line naming the file when it is
+// missing, a folder, unreadable or not a WAV or AIFF file JUCE can decode.
+juce::Result openInputFile (const juce::File& file, RenderInput& input);
+
+// A WAV file written into a temporary file beside its target and renamed over the target by
+// commit(), so that a failed or interrupted render never leaves a half-written file behind.
+class OutputFile
+{
+public:
+    explicit OutputFile (const juce::File& target);
+    ~OutputFile();
+
+    juce::Result open (double sampleRate, int channels, SampleFormat format);
+
+    // Appends the first `count` frames of `block`.
+    juce::Result write (const juce::AudioBuffer<float>& block, int count);
+
+    // Completes the file and moves it over the target.
+    juce::Result commit();
+
+    // Deletes the temporary file of an unfinished output, if there is one. Safe to call from a
+    // signal handler.
+    static void removeUnfinished() noexcept;
+
+private:
+    juce::Result failure (const juce::String& reason) const;
+
+    juce::File target;
+    juce::TemporaryFile temporary;
+    juce::FileOutputStream* stream = nullptr; // owned by audioWriter
+    std::unique_ptr<juce::AudioFormatWriter> audioWriter;
+
+    JUCE_DECLARE_NON_COPYABLE (OutputFile)
+};
+
+} // namespace kestrand::render

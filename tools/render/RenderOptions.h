@@ -1,0 +1,70 @@
+#pragma once
+
+// The command line of kestrand-render, parsed into a plain record. Parsing is separate from
+// rendering so that every refusal can be tested without touching a file.
+
+#include "ParameterTable.h"
+
+#include <string>
+#include <vector>
+
+namespace kestrand::render
+{
+
+enum class Command
+{
+    render, // IN OUT: a sound file through the processor
+    demo,   // --demo OUT: the built-in phrase through the processor
+    help    // --help: print the usage and stop
+};
+
+// The sample format of the written WAV file.
+enum class SampleFormat
+{
+    int24,
+    float32
+};
+
+// One --set: a parameter from the table and a plain value already checked against its range.
+struct ParameterSetting
+{
+    const ParameterSpec* parameter = nullptr;
+    float value = 0.0f;
+};
+
+// Limits and defaults of the numeric options, in one place for the parser and the usage text.
+namespace optionLimits
+{
+    constexpr double defaultTailSeconds = 2.0;
+    constexpr double maxTailSeconds = 60.0;
+    constexpr int defaultBlockSize = 512;
+    constexpr int maxBlockSize = 65536;
+}
+
+struct RenderOptions
+{
+    Command command = Command::render;
+    std::string input;  // empty for the demo
+    std::string output;
+    std::vector<ParameterSetting> settings; // in command-line order; a later --set of an id wins
+    double tailSeconds = optionLimits::defaultTailSeconds;
+    int blockSize = optionLimits::defaultBlockSize;
+    SampleFormat format = SampleFormat::int24;
+};
+
+// The parser's answer: the options, or one line saying what is wrong with the command.
+struct ParsedOptions
+{
+    RenderOptions options;
+    std::string error;
+
+    bool ok() const noexcept { return error.empty(); }
+};
+
+// Parses the arguments after the program name.
+ParsedOptions parseOptions (const std::vector<std::string>& arguments);
+
+// The text printed by --help, with the parameter list drawn from the parameter table.
+std::string usageText();
+
+} // namespace kestrand::render

@@ -61,6 +61,7 @@ namespace tone
     constexpr int middleC = 60;
 }
 
+// The synthesised phrase, one vector of samples per side.
 struct StereoSignal
 {
     std::vector<float> left, right;

@@ -10,6 +10,7 @@
 namespace kestrand::render
 {
 
+// Shows how far a render has come, without filling a log.
 class ProgressLine
 {
 public:

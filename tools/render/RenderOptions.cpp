@@ -13,6 +13,7 @@ namespace
 // Applies one option's value to the options; returns an error line, or nothing when it fits.
 using Handler = std::string (*) (RenderOptions&, const std::string& value);
 
+// One option: its name, its value as the usage shows it, its description and its handler.
 struct OptionRow
 {
     std::string name;

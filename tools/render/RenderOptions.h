@@ -41,6 +41,7 @@ namespace optionLimits
     constexpr int maxBlockSize = 65536;
 }
 
+// What one command line asks for.
 struct RenderOptions
 {
     Command command = Command::render;

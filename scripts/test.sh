@@ -15,7 +15,7 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build-asan -DKESTRAND_SANITIZER=address -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
 build build-asan kestrand-tests kestrand-host-test
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 
 echo "== ThreadSanitizer (concurrency and processing tests)"

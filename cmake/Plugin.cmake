@@ -24,7 +24,11 @@ juce_add_plugin(Kestrand
 
 target_sources(Kestrand PRIVATE
     source/PluginProcessor.cpp
-    source/ProcessorState.cpp)
+    source/ProcessorState.cpp
+    source/NumberText.cpp
+    source/PresetFiles.cpp
+    source/ProcessorSounds.cpp
+    source/SafeXml.cpp)
 
 target_include_directories(Kestrand PUBLIC source)
 
@@ -46,4 +50,4 @@ target_link_libraries(Kestrand
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
-set_source_files_properties(source/PluginProcessor.cpp source/ProcessorState.cpp PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")
+set_source_files_properties(source/PluginProcessor.cpp source/ProcessorState.cpp source/NumberText.cpp source/PresetFiles.cpp source/ProcessorSounds.cpp source/SafeXml.cpp PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Draws the editor's background picture again: builds kestrand-picture and writes
+# resources/DovizurOduze.png, and in the build folder a preview at the editor's size with the
+# controls and texts sketched over it. The picture is committed; the normal build never
+# runs this.
+#
+#     scripts/make-picture.sh [BUILD_FOLDER]     (default: build)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+dir="${1:-build}"
+
+"$root/scripts/setup.sh"
+configure "$dir"
+build "$dir" kestrand-picture
+
+picture="$root/resources/DovizurOduze.png"
+preview="$root/$dir/picture-preview.png"
+"$root/$dir/tools/picture/kestrand-picture" "$picture" --preview "$preview"
+
+echo "Picture: $picture ($(stat -c %s "$picture") bytes)"
+echo "Preview: $preview"

@@ -1,0 +1,96 @@
+#include "CornerViews.h"
+
+#include "Layout.h"
+#include "Mountains.h"
+#include "Palette.h"
+
+#include <cmath>
+
+namespace kestrand::picture
+{
+
+namespace
+{
+// The pale morning sky over the top of the panel, with a few thin streaks of high cloud.
+Rgb daySky (const Noise& clouds, float x, float y)
+{
+    auto sky = mix (palette::daySkyHigh, palette::daySkyLow, smoothstep (-20.0f, 250.0f, y));
+    const auto streak = clouds.fractal (x / 170.0f, y / 16.0f, 5);
+    return mix (sky, palette::frostWhite, 0.4f * smoothstep (0.1f, 0.5f, streak) * smoothstep (210.0f, 30.0f, y));
+}
+
+const RangeStyle distantRange { 0.3f, 175.0f, 15.0f, 0.6f, 200.0f, 300.0f, palette::haze };
+
+// Left: a glacier flowing from a col between two peaks, a distant summit behind the col, the
+// valley's near walls overlapping the ice.
+class GlacierScene
+{
+public:
+    void paintOver (Rgb& colour, float x, float y, float pixel) const
+    {
+        far.paintOver (colour, x, y, pixel);
+        massifs.paintOver (colour, x, y, pixel);
+        glacier.paintOver (colour, x, y, pixel);
+        leftWall.paintOver (colour, x, y, pixel);
+        rightWall.paintOver (colour, x, y, pixel);
+    }
+
+private:
+    MountainRange far { { { -10, 150 }, { 20, 138 }, { 70, 152 }, { 140, 121 }, { 200, 146 }, { 262, 132 }, { 310, 150 } }, distantRange, 411 };
+    MountainRange massifs { { { -10, 200 }, { 18, 132 }, { 58, 86 }, { 100, 150 }, { 128, 170 }, { 150, 160 }, { 172, 138 }, { 210, 108 }, { 240, 140 }, { 268, 148 }, { 305, 178 } },
+                            { 0.3f, 212.0f, 45.0f, 0.08f, 220.0f, 325.0f, palette::haze }, 412 };
+    Glacier glacier { { 166.0f, 132.0f, 10.0f, -16.0f, 0.3f, 1.0f }, 415 };
+    MountainRange leftWall { { { -60, 200 }, { 0, 210 }, { 45, 222 }, { 80, 250 }, { 108, 290 }, { 125, 340 } }, { 0.35f, 228.0f, 22.0f, 0.04f, 255.0f, 335.0f, palette::haze }, 416 };
+    MountainRange rightWall { { { 160, 340 }, { 182, 292 }, { 225, 250 }, { 275, 226 }, { 340, 212 } }, { 0.35f, 238.0f, 22.0f, 0.04f, 255.0f, 335.0f, palette::haze }, 417 };
+};
+
+// Right: a snowy massif with a sharp main summit and two lesser ones, snowy foothills below.
+class MassifScene
+{
+public:
+    void paintOver (Rgb& colour, float x, float y, float pixel) const
+    {
+        far.paintOver (colour, x, y, pixel);
+        massif.paintOver (colour, x, y, pixel);
+        foothills.paintOver (colour, x, y, pixel);
+    }
+
+private:
+    MountainRange far { { { 770, 150 }, { 830, 140 }, { 880, 152 }, { 990, 127 }, { 1040, 146 }, { 1095, 138 } }, distantRange, 421 };
+    MountainRange massif { { { 770, 205 }, { 830, 168 }, { 866, 144 }, { 895, 160 }, { 952, 98 }, { 1010, 142 }, { 1035, 150 }, { 1062, 128 }, { 1095, 152 } },
+                           { 0.3f, 218.0f, 45.0f, 0.08f, 220.0f, 320.0f, palette::haze }, 422 };
+    MountainRange foothills { { { 770, 252 }, { 850, 232 }, { 920, 246 }, { 1000, 236 }, { 1050, 224 }, { 1095, 238 } },
+                              { 0.25f, 300.0f, 10.0f, 0.3f, 250.0f, 325.0f, palette::haze }, 423 };
+};
+} // namespace
+
+void paintCornerViews (Canvas& canvas)
+{
+    const auto pixel = 1.0f / canvas.getScale();
+
+    const Noise clouds (401), veil (402), frost (403);
+    const GlacierScene glacierScene;
+    const MassifScene massifScene;
+
+    const auto& left = layout::glacierView;
+    const auto& right = layout::mountainView;
+
+    canvas.shade ({ 0.0f, 0.0f, layout::editorWidth, left.getBottom() }, [&] (Rgb& pixelColour, float x, float y)
+    {
+        auto view = daySky (clouds, x, y);
+        if (x < left.getRight())
+            glacierScene.paintOver (view, x, y, pixel);
+        if (x > right.getX())
+            massifScene.paintOver (view, x, y, pixel);
+
+        // Seen through a thin skin of ice: a faint frosted veil over the whole view.
+        view = mix (view, palette::frostWhite, 0.07f + 0.05f * frost.ridged (x / 5.0f, y / 5.0f, 3));
+
+        // Lower down the views dissolve into the frosted panel, along a ragged misty edge.
+        const auto edge = left.getBottom() - 45.0f + 18.0f * veil.fractal (x / 90.0f, y / 40.0f, 5);
+        const auto shown = smoothstep (edge + 15.0f, edge - 50.0f, y);
+        pixelColour = mix (pixelColour, view, shown);
+    });
+}
+
+} // namespace kestrand::picture

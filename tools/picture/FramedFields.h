@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Canvas.h"
+
+namespace kestrand::picture
+{
+
+// The two framed fields at the bottom, behind the sensitivity and output-trim controls: frosted
+// cards with thin dark borders, the left one with a cluster of ice crystals, the right one with
+// a snowflake over a small glacier view.
+void paintFramedFields (Canvas& canvas);
+
+} // namespace kestrand::picture

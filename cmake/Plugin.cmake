@@ -51,3 +51,13 @@ target_link_libraries(Kestrand
         juce::juce_recommended_warning_flags)
 
 set_source_files_properties(source/PluginProcessor.cpp source/ProcessorState.cpp source/NumberText.cpp source/PresetFiles.cpp source/ProcessorSounds.cpp source/SafeXml.cpp PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")
+
+# The editor: window and controls, look and feel, palette and font.
+set(KESTRAND_EDITOR_SOURCES
+    source/PluginEditor.cpp
+    source/EditorLook.cpp
+    source/EditorStyle.cpp
+    source/FineSlider.cpp)
+target_sources(Kestrand PRIVATE ${KESTRAND_EDITOR_SOURCES})
+set_source_files_properties(${KESTRAND_EDITOR_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")
+target_link_libraries(Kestrand PRIVATE KestrandAssets)

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -95,7 +97,7 @@ double KestrandProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* KestrandProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KestrandEditor (*this);
 }
 
 juce::AudioProcessorParameter* KestrandProcessor::getBypassParameter() const

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "EditorLayout.h"
+#include "PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+// Kestrand's window: seven knobs, the factory sound list, bank, file and switch buttons, and the
+// activity display, all at fixed places in a 1080 x 720 editor. No control takes keyboard focus.
+class KestrandEditor final : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    // The slider of every knob: Shift held at mouse-down makes that whole drag ten times finer.
+    class FineSlider final : public juce::Slider
+    {
+    public:
+        static constexpr int normalSensitivity = 250; // pixels of drag for the whole range
+        static constexpr int fineSensitivity = 2500;
+
+        FineSlider() = default;
+        ~FineSlider() override = default;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+    };
+
+    // The editor's appearance: one typeface, four colours, a metal knob face rendered once, and
+    // its own knobs, button faces, slider text boxes and tooltips.
+    class Look final : public juce::LookAndFeel_V4
+    {
+    public:
+        Look();
+        ~Look() override;
+
+        void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                   bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+        juce::Font getPopupMenuFont() override;
+        juce::Font getComboBoxFont (juce::ComboBox& box) override;
+        juce::Font getLabelFont (juce::Label& label) override;
+        void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+        juce::Label* createSliderTextBox (juce::Slider& slider) override;
+        juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                               juce::Rectangle<int> parentArea) override;
+        void drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height) override;
+
+    private:
+        juce::Image knobTexture;
+    };
+
+    explicit KestrandEditor (KestrandProcessor& processorToEdit);
+    ~KestrandEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    // The factory sound list: a combo box that also tells screen readers its title and, when no
+    // sound matches, "custom settings" as its value.
+    class SoundList final : public juce::ComboBox
+    {
+    public:
+        // What a screen reader hears as the list's value.
+        juce::String spokenValue() const;
+
+    private:
+        class Accessibility;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    };
+
+    void timerCallback() override;
+
+    void setUpKnob (FineSlider& knob, kestrand::layout::TextBoxSize textBox);
+    juce::Component& controlFor (kestrand::layout::Control control);
+    void browse (bool forward);
+
+    // Declaration order is destruction order in reverse: each attachment goes before the control
+    // it binds, every control before the look, and the look last.
+    Look look;
+    KestrandProcessor& processorRef;
+    juce::TooltipWindow tooltipWindow;
+
+    std::array<FineSlider, 5> knobs; // patch order: breathing, space, bloom, warmth, mix
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 5> knobAttachments;
+    FineSlider sensitivityKnob;
+    FineSlider outputKnob;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sensitivityAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputAttachment;
+
+    juce::TextButton saveButton;
+    juce::TextButton openButton;
+    juce::TextButton bankAButton;
+    juce::TextButton bankBButton;
+    juce::TextButton copyButton;
+    juce::TextButton mixLockButton;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> mixLockAttachment;
+
+    std::unique_ptr<juce::FileChooser> chooser; // the preset dialog while one is open
+    juce::String message;                       // the feedback line, replaced but never cleared
+    juce::String statusWord { "open" };
+
+    juce::Label sensitivityLabel;
+    SoundList presetBox;
+    juce::TextButton previousButton;
+    juce::TextButton nextButton;
+    juce::TextButton bypassButton;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
+
+    // Display state: the last 100 ticks of input and openness, and the smoothed readings.
+    std::array<float, 100> inputHistory {};
+    std::array<float, 100> openHistory {};
+    float smoothedInput = 0.0f;
+    float smoothedOpen = 1.0f;
+    float smoothedWet = 0.0f;
+
+    juce::Image background;
+    int lastPreset = -1; // factory index last matched or browsed to; -1 before either
+
+    // Tests read the private state through this.
+    friend struct EditorInspector;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrandEditor)
+};

@@ -1,0 +1,207 @@
+#include "SnapshotOptions.h"
+
+#include "FactoryPresets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kestrand::snapshot
+{
+namespace
+{
+std::string lowerCase (std::string text)
+{
+    std::transform (text.begin(), text.end(), text.begin(), [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
+    return text;
+}
+
+bool endsWith (const std::string& text, const std::string& ending)
+{
+    return text.size() >= ending.size() && text.compare (text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+std::string number (double value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", value);
+    return text;
+}
+
+std::string rangeText (const ParameterSpec& parameter)
+{
+    if (parameter.isSwitch)
+        return "0 or 1";
+    return "from " + number (parameter.minimum) + " to " + number (parameter.maximum);
+}
+
+// A whole argument read as a finite decimal number; nothing more, nothing less.
+bool readNumber (const std::string& text, double& result)
+{
+    if (text.empty() || std::isspace (static_cast<unsigned char> (text.front())))
+        return false;
+
+    char* end = nullptr;
+    result = std::strtod (text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite (result);
+}
+
+std::string applySet (SnapshotOptions& options, const std::string& value)
+{
+    const auto prefix = "--set " + value + ": ";
+    const auto equals = value.find ('=');
+    if (equals == std::string::npos || equals == 0)
+        return prefix + "expected ID=VALUE, for example --set mix=0.5";
+
+    const auto id = value.substr (0, equals);
+    const auto* parameter = findParameter (id);
+    if (parameter == nullptr)
+        return prefix + "unknown parameter '" + id + "'";
+
+    double plainValue = 0.0;
+    const bool inRange = readNumber (value.substr (equals + 1), plainValue)
+                         && plainValue >= parameter->minimum && plainValue <= parameter->maximum
+                         && (! parameter->isSwitch || plainValue == 0.0 || plainValue == 1.0);
+    if (! inRange)
+        return prefix + id + " takes " + rangeText (*parameter);
+
+    options.settings.push_back ({ parameter, static_cast<float> (plainValue) });
+    return {};
+}
+
+std::string applyPreset (SnapshotOptions& options, const std::string& value)
+{
+    const auto wanted = lowerCase (value);
+    const auto found = std::find_if (presets.begin(), presets.end(), [&wanted] (const Preset& preset) { return lowerCase (preset.name) == wanted; });
+    if (found == presets.end())
+        return "--preset " + value + ": no factory sound of that name (see --help)";
+
+    options.presetIndex = static_cast<int> (found - presets.begin());
+    return {};
+}
+
+std::string applyBank (SnapshotOptions& options, const std::string& value)
+{
+    if (value != "a" && value != "b")
+        return "--bank " + value + ": the bank is a or b";
+
+    options.bank = value == "a" ? 0 : 1;
+    return {};
+}
+
+std::string applyPresetFile (SnapshotOptions& options, const std::string& value)
+{
+    if (value.empty())
+        return "--preset-file: empty file name";
+
+    options.presetFile = value;
+    return {};
+}
+
+using Handler = std::string (*) (SnapshotOptions&, const std::string&);
+
+// One option: its name, its value as the usage shows it, its description and its handler.
+struct OptionRow
+{
+    const char* name;
+    const char* valueName;
+    const char* description;
+    Handler apply;
+};
+
+constexpr OptionRow optionTable[] {
+    { "--bank", "a|b", "select comparison bank a (default) or b first", applyBank },
+    { "--preset", "NAME", "load a factory sound by name (any letter case)", applyPreset },
+    { "--preset-file", "FILE", "open a .kestrand preset file", applyPresetFile },
+    { "--set", "ID=VALUE", "set a parameter to a plain value; repeatable, applied last", applySet },
+};
+
+const OptionRow* findOption (const std::string& name)
+{
+    for (const auto& row : optionTable)
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+} // namespace
+
+ParsedOptions parseOptions (const std::vector<std::string>& arguments)
+{
+    ParsedOptions parsed;
+    auto& options = parsed.options;
+
+    if (std::find_if (arguments.begin(), arguments.end(), [] (const std::string& a) { return a == "--help" || a == "-h"; })
+        != arguments.end())
+    {
+        options.help = true;
+        return parsed;
+    }
+
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < arguments.size() && parsed.ok(); ++i)
+    {
+        const auto& argument = arguments[i];
+        if (argument.size() < 2 || argument.front() != '-')
+        {
+            files.push_back (argument);
+            continue;
+        }
+
+        const auto* option = findOption (argument);
+        if (option == nullptr)
+            parsed.error = "unknown option " + argument + " (try --help)";
+        else if (i + 1 == arguments.size())
+            parsed.error = argument + " needs a value: " + argument + " " + option->valueName;
+        else
+            parsed.error = option->apply (options, arguments[++i]);
+    }
+
+    if (! parsed.ok())
+        return parsed;
+
+    if (files.size() != 1)
+        parsed.error = files.empty() ? "missing the output file (try --help)" : "unexpected argument '" + files[1] + "'";
+    else if (! endsWith (lowerCase (files.front()), ".png"))
+        parsed.error = files.front() + ": the picture is written as PNG; give it a .png name";
+    else if (options.presetIndex >= 0 && ! options.presetFile.empty())
+        parsed.error = "--preset and --preset-file both give the sound; use one";
+    else
+        options.output = files.front();
+
+    return parsed;
+}
+
+std::string usageText()
+{
+    std::string text = "usage: kestrand-snapshot OUT.png [options]\n"
+                       "\n"
+                       "Draws the Kestrand editor, as it opens on the given settings, into a PNG file of\n"
+                       "1080 x 720 pixels. Needs no display.\n"
+                       "\n"
+                       "options:\n";
+
+    char line[160];
+    for (const auto& row : optionTable)
+    {
+        std::snprintf (line, sizeof (line), "  %-22s %s\n", (std::string (row.name) + " " + row.valueName).c_str(), row.description);
+        text += line;
+    }
+    std::snprintf (line, sizeof (line), "  %-22s %s\n", "--help", "show this text");
+    text += line;
+
+    text += "\nparameters:\n";
+    for (const auto& parameter : parameterTable)
+    {
+        std::snprintf (line, sizeof (line), "  %-14s %s\n", parameter.id, rangeText (parameter).c_str());
+        text += line;
+    }
+
+    text += "\nfactory sounds:\n";
+    for (const auto& preset : presets)
+        text += std::string ("  ") + preset.name + "\n";
+    return text;
+}
+
+} // namespace kestrand::snapshot

@@ -1,0 +1,48 @@
+#pragma once
+
+// The command line of kestrand-snapshot, parsed into a plain record, so that every refusal can
+// be tested without building an editor or touching a file.
+
+#include "ParameterTable.h"
+
+#include <string>
+#include <vector>
+
+namespace kestrand::snapshot
+{
+
+// One --set: a parameter from the table and a plain value already checked against its range.
+struct ParameterSetting
+{
+    const ParameterSpec* parameter = nullptr;
+    float value = 0.0f;
+};
+
+// What one command line asks for. They are applied in this order: bank, factory sound or
+// preset file, then the --set values in command-line order.
+struct SnapshotOptions
+{
+    bool help = false;
+    std::string output;     // the PNG file
+    int bank = 0;           // 0 = a, 1 = b
+    int presetIndex = -1;   // factory sound, or -1
+    std::string presetFile; // .kestrand file, or empty
+    std::vector<ParameterSetting> settings;
+};
+
+// The parser's answer: the options, or one line saying what is wrong with the command.
+struct ParsedOptions
+{
+    SnapshotOptions options;
+    std::string error;
+
+    bool ok() const noexcept { return error.empty(); }
+};
+
+// Parses the arguments after the program name.
+ParsedOptions parseOptions (const std::vector<std::string>& arguments);
+
+// The text printed by --help.
+std::string usageText();
+
+} // namespace kestrand::snapshot

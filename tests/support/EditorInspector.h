@@ -1,0 +1,28 @@
+#pragma once
+
+#include "PluginEditor.h"
+
+// Lets the editor tests reach the editor's private parts: its controls by their place in the
+// layout, its refresh, and the state that the painting shows.
+struct EditorInspector
+{
+    KestrandEditor& editor;
+
+    juce::Component& control (kestrand::layout::Control which) { return editor.controlFor (which); }
+
+    template <typename ComponentType>
+    ComponentType& control (kestrand::layout::Control which)
+    {
+        return dynamic_cast<ComponentType&> (control (which));
+    }
+
+    juce::TextButton& button (kestrand::layout::Control which) { return control<juce::TextButton> (which); }
+    juce::Slider& slider (kestrand::layout::Control which) { return control<juce::Slider> (which); }
+    KestrandEditor::SoundList& soundList() { return control<KestrandEditor::SoundList> (kestrand::layout::Control::presetBox); }
+
+    void refresh() { editor.timerCallback(); }
+    const juce::String& message() const { return editor.message; }
+    int lastPreset() const { return editor.lastPreset; }
+    KestrandEditor::Look& look() { return editor.look; }
+    juce::TooltipWindow& tooltipWindow() { return editor.tooltipWindow; }
+};

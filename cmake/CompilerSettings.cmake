@@ -10,6 +10,12 @@ set(CMAKE_INTERPROCEDURAL_OPTIMIZATION OFF)
 # fast-math reassociation. Code generation stays at the x86-64 baseline (no -march=native).
 add_compile_options(-ffp-contract=off)
 
+# Sanitizer builds use the RelWithDebInfo type, tuned for build time and readable reports.
+if(NOT KESTRAND_SANITIZER STREQUAL "")
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+endif()
+
 if(KESTRAND_SANITIZER STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

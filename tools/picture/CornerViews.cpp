@@ -15,6 +15,10 @@ namespace
 Rgb daySky (const Noise& clouds, float x, float y)
 {
     auto sky = mix (palette::daySkyHigh, palette::daySkyLow, smoothstep (-20.0f, 250.0f, y));
+
+    // Morning sun beyond the upper left corner: a soft warm bloom over the glacier view.
+    const auto sun = std::exp (-(std::pow ((x + 60.0f) / 260.0f, 2.0f) + std::pow ((y + 80.0f) / 200.0f, 2.0f)));
+    sky = mix (sky, palette::sunlight, 0.55f * sun);
     const auto streak = clouds.fractal (x / 170.0f, y / 16.0f, 5);
     return mix (sky, palette::frostWhite, 0.4f * smoothstep (0.1f, 0.5f, streak) * smoothstep (210.0f, 30.0f, y));
 }
@@ -37,7 +41,7 @@ public:
 
 private:
     MountainRange far { { { -10, 150 }, { 20, 138 }, { 70, 152 }, { 140, 121 }, { 200, 146 }, { 262, 132 }, { 310, 150 } }, distantRange, 411 };
-    MountainRange massifs { { { -10, 200 }, { 18, 132 }, { 58, 86 }, { 100, 150 }, { 128, 170 }, { 150, 160 }, { 172, 138 }, { 210, 108 }, { 240, 140 }, { 268, 148 }, { 305, 178 } },
+    MountainRange massifs { { { -10, 205 }, { 18, 142 }, { 58, 100 }, { 100, 156 }, { 128, 172 }, { 150, 160 }, { 172, 138 }, { 210, 108 }, { 240, 140 }, { 268, 148 }, { 305, 178 } },
                             { 0.3f, 212.0f, 45.0f, 0.08f, 220.0f, 325.0f, palette::haze }, 412 };
     Glacier glacier { { 166.0f, 132.0f, 10.0f, -16.0f, 0.3f, 1.0f }, 415 };
     MountainRange leftWall { { { -60, 200 }, { 0, 210 }, { 45, 222 }, { 80, 250 }, { 108, 290 }, { 125, 340 } }, { 0.35f, 228.0f, 22.0f, 0.04f, 255.0f, 335.0f, palette::haze }, 416 };
@@ -57,7 +61,7 @@ public:
 
 private:
     MountainRange far { { { 770, 150 }, { 830, 140 }, { 880, 152 }, { 990, 127 }, { 1040, 146 }, { 1095, 138 } }, distantRange, 421 };
-    MountainRange massif { { { 770, 205 }, { 830, 168 }, { 866, 144 }, { 895, 160 }, { 952, 98 }, { 1010, 142 }, { 1035, 150 }, { 1062, 128 }, { 1095, 152 } },
+    MountainRange massif { { { 770, 205 }, { 830, 170 }, { 866, 148 }, { 895, 164 }, { 958, 114 }, { 1012, 148 }, { 1035, 154 }, { 1062, 134 }, { 1095, 156 } },
                            { 0.3f, 218.0f, 45.0f, 0.08f, 220.0f, 320.0f, palette::haze }, 422 };
     MountainRange foothills { { { 770, 252 }, { 850, 232 }, { 920, 246 }, { 1000, 236 }, { 1050, 224 }, { 1095, 238 } },
                               { 0.25f, 300.0f, 10.0f, 0.3f, 250.0f, 325.0f, palette::haze }, 423 };
@@ -82,6 +86,9 @@ void paintCornerViews (Canvas& canvas)
             glacierScene.paintOver (view, x, y, pixel);
         if (x > right.getX())
             massifScene.paintOver (view, x, y, pixel);
+
+        // The valley mist fills the bottom of both views and the ground under the window alike.
+        view = mix (view, palette::haze, smoothstep (265.0f, 330.0f, y));
 
         // Seen through a thin skin of ice: a faint frosted veil over the whole view.
         view = mix (view, palette::frostWhite, 0.07f + 0.05f * frost.ridged (x / 5.0f, y / 5.0f, 3));

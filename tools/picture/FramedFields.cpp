@@ -7,6 +7,7 @@
 #include "Palette.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace kestrand::picture
 {
@@ -83,9 +84,13 @@ void paintCrystalMotif (Canvas& canvas)
         for (const auto& prism : cluster)
             drawPrism (g, prism);
 
-        // Frost heaped around the foot of the cluster.
-        g.setColour (palette::frostWhite.toColour (0.85f));
-        g.fillEllipse (juce::Rectangle<float> (70.0f, 14.0f).withCentre (foot.translated (0.0f, -3.0f)));
+        // Frost heaped around the foot of the cluster, with small crystals sprouting from it.
+        const auto mound = juce::Rectangle<float> (76.0f, 16.0f).withCentre (foot.translated (0.0f, -2.0f));
+        juce::ColourGradient frost (palette::frostWhite.toColour (0.95f), mound.getCentre(), palette::frostWhite.toColour (0.0f), mound.getTopLeft(), true);
+        g.setGradientFill (frost);
+        g.fillEllipse (mound);
+        for (const auto& [dx, angle, length] : { std::tuple { -26.0f, -0.7f, 10.0f }, { -9.0f, -0.2f, 8.0f }, { 17.0f, 0.5f, 9.0f }, { 28.0f, 0.9f, 8.0f } })
+            drawPrism (g, { foot.translated (dx, -1.0f), angle, length, 3.5f, 0.9f });
 
         drawSparkle (g, { area.getCentreX() + 14.0f, area.getY() + 13.0f }, 5.0f, palette::frostWhite.toColour (0.95f));
         drawSparkle (g, { area.getX() + 12.0f, area.getY() + 34.0f }, 3.0f, palette::frostWhite.toColour (0.8f));

@@ -42,7 +42,7 @@ void paintFrost (Canvas& canvas)
         const auto cell = crystals.at (x / 34.0f + 0.3f * grain.at (x / 60.0f, y / 60.0f), y / 34.0f);
         const auto seam = smoothstep (0.06f, 0.0f, cell.secondNearest - cell.nearest);
         colour = colour * (1.0f + 0.02f * (cell.shade - 0.5f) * texture);
-        colour = mix (colour, palette::frostWhite, 0.18f * seam * texture);
+        colour = mix (colour, palette::frostWhite, 0.13f * seam * texture);
 
         // Veins of denser ice: thin bright crests, barely there.
         const auto vein = std::pow (veins.ridged (x / 170.0f, y / 120.0f, 5), 9.0f);

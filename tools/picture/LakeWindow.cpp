@@ -15,6 +15,9 @@ namespace
 {
 using layout::shoreline;
 
+// Where the sun went down: the afterglow in the sky and its gleam on the water centre here.
+constexpr float afterglowX = 630.0f;
+
 // Mountains in the last light: dim lavender snow, slate rock, lost in the evening haze below.
 const RangeColours duskColours { hex (0x74849c), hex (0x3d5069), hex (0x2a3d52), hex (0x17273a), hex (0x9d8c99) };
 
@@ -23,6 +26,8 @@ const RangeColours duskColours { hex (0x74849c), hex (0x3d5069), hex (0x2a3d52),
 class DuskScene
 {
 public:
+    explicit DuskScene (float pixelSize) : pixel (pixelSize) {}
+
     Rgb at (float x, float y) const
     {
         auto colour = sky (x, y);
@@ -37,8 +42,6 @@ public:
         return colour;
     }
 
-    explicit DuskScene (float pixelSize) : pixel (pixelSize) {}
-
 private:
     Rgb sky (float x, float y) const
     {
@@ -49,7 +52,7 @@ private:
 
         // The last of the sunset, low and off-centre behind the mountains, with a cooler teal
         // band above it.
-        const auto glow = std::exp (-std::pow ((x - 620.0f) / 260.0f, 2.0f)) * smoothstep (0.3f, 0.75f, height);
+        const auto glow = std::exp (-std::pow ((x - afterglowX) / 260.0f, 2.0f)) * smoothstep (0.3f, 0.75f, height);
         colour = mix (colour, palette::duskEmber, 0.6f * glow);
         colour = mix (colour, palette::duskTeal, 0.4f * std::exp (-std::pow ((height - 0.4f) / 0.12f, 2.0f)));
 
@@ -139,7 +142,7 @@ void paintScene (Canvas& canvas)
             // Darker and bluer towards the viewer; bright slivers where ripples catch the glow.
             colour = mix (colour * hex (0xb8d0dc), palette::lakeDeep, 0.15f + 0.6f * smoothstep (0.0f, 50.0f, below));
             const auto sliver = smoothstep (0.55f, 0.8f, ripples.fractal (x / 25.0f, y / 0.9f, 3))
-                                * std::exp (-std::pow ((x - 640.0f) / 200.0f, 2.0f)) * smoothstep (40.0f, 2.0f, below);
+                                * std::exp (-std::pow ((x - afterglowX) / 200.0f, 2.0f)) * smoothstep (40.0f, 2.0f, below);
             colour = mix (colour, palette::duskHorizon, 0.5f * sliver);
         }
 

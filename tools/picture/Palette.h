@@ -23,6 +23,7 @@ constexpr Rgb borderInk = hex (0x34505f);
 constexpr Rgb daySkyHigh = hex (0xc9dbe6);
 constexpr Rgb daySkyLow = hex (0xf0f4f5);
 constexpr Rgb haze = hex (0xe4ecf0);
+constexpr Rgb sunlight = hex (0xfbf6ef);
 constexpr Rgb snowLit = hex (0xf9fbfc);
 constexpr Rgb glacierShade = hex (0x9cc4d8);
 constexpr Rgb glacierDeep = hex (0x5f97b6);

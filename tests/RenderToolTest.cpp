@@ -136,6 +136,11 @@ TEST (RenderOptions, RefusesBadCommandsWithOneLineNamingTheProblem)
         { { "in.wav", "out.wav", "extra.wav" }, { "unexpected argument 'extra.wav'" } },
         { { "--demo", "demo.wav", "extra.wav" }, { "unexpected argument 'extra.wav'" } },
         { { "in.wav", "out.aiff" }, { "out.aiff", ".wav" } },
+        { { "in.wav", "out.wav", "--preset", "Slow Exhal" }, { "--preset Slow Exhal", "--list-presets", "0 to 19" } },
+        { { "in.wav", "out.wav", "--preset", "20" }, { "no such factory sound" } },
+        { { "in.wav", "out.wav", "--preset", "-1" }, { "no such factory sound" } },
+        { { "in.wav", "out.wav", "--preset-file", "" }, { "empty file name" } },
+        { { "in.wav", "out.wav", "--preset", "0", "--preset-file", "a.kestrand" }, { "give only one" } },
     };
 
     for (const auto& c : cases)
@@ -184,6 +189,18 @@ TEST (RenderOptions, AcceptsEveryFormOfAGoodCommand)
 
     for (const auto& arguments : { std::vector<std::string> { "--help" }, { "in.wav", "-h" }, { "--set", "nonsense", "--help" } })
         EXPECT_EQ (parsed (arguments).command, Command::help);
+
+    // Factory sounds by name in any letter case, or by index.
+    const std::pair<const char*, int> presets[] { { "Slow Exhale", 2 }, { "slow exhale", 2 }, { "MIST ON THE MASTER", 19 },
+                                                   { "0", 0 }, { "19", 19 } };
+    for (const auto& [name, index] : presets)
+        EXPECT_EQ (parsed ({ "--demo", "demo.wav", "--preset", name }).presetIndex, index) << name;
+    EXPECT_EQ (parsed ({ "in.wav", "out.wav", "--preset-file", "night.kestrand" }).presetFile, "night.kestrand");
+    EXPECT_EQ (parsed ({ "--list-presets" }).command, Command::listPresets);
+
+    const auto list = presetListText();
+    EXPECT_NE (list.find (" 2  Slow Exhale\n"), std::string::npos) << list;
+    EXPECT_NE (list.find ("19  Mist on the Master\n"), std::string::npos) << list;
 }
 
 //==============================================================================
@@ -288,6 +305,55 @@ TEST_F (RenderToolTest, FailuresReportOneLineAndLeaveNoFileBehind)
 
     EXPECT_EQ (fileNames (folder), before);
     EXPECT_EQ (folder.getChildFile ("existing.wav").loadFileAsString(), "previous render");
+}
+
+TEST_F (RenderToolTest, StartsFromAFactorySoundOrAPresetFileWithSetOnTop)
+{
+    juce::WavAudioFormat wav;
+    writeAudioFile (folder.getChildFile ("in.wav"), wav, makeSignal (2, 4800), 48000.0, 24);
+
+    // A preset file with a distinctive sound, written by the plug-in itself.
+    {
+        KestrandProcessor source;
+        source.loadPreset (8);
+        source.setParameter ("output", -3.0f);
+        ASSERT_TRUE (source.savePresetFile (folder.getChildFile ("night.kestrand")).wasOk());
+    }
+
+    struct Case
+    {
+        std::vector<std::string> extra;
+        int expectedMatch;
+        float expectedMix, expectedOutput;
+    };
+    const Case cases[] {
+        { { "--preset", "slow exhale" }, 2, 0.52f, 0.0f },
+        { { "--preset-file", path ("night.kestrand") }, 8, 0.58f, -3.0f },
+        { { "--preset", "Slow Exhale", "--set", "mix=0.2" }, -1, 0.2f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = std::vector<std::string> { path ("in.wav"), path ("out.wav"), "--tail", "0" };
+        arguments.insert (arguments.end(), c.extra.begin(), c.extra.end());
+        int match = -2;
+        float mix = -1.0f, output = 99.0f;
+        const auto result = run (parsed (arguments), [&] (const BlockReport& report) {
+            match = report.processor.matchingPreset();
+            mix = report.processor.settings().mix;
+            output = report.processor.settings().output;
+        });
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (match, c.expectedMatch) << c.extra[1];
+        EXPECT_FLOAT_EQ (mix, c.expectedMix) << c.extra[1];
+        EXPECT_FLOAT_EQ (output, c.expectedOutput) << c.extra[1];
+    }
+
+    // A refused preset file gives the plug-in's own message, and no output.
+    folder.getChildFile ("bad.kestrand").replaceWithText ("<NotAPreset/>");
+    const auto refused = run (parsed ({ path ("in.wav"), path ("refused.wav"), "--preset-file", path ("bad.kestrand") }));
+    ASSERT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().endsWith (": Unsupported preset file.")) << refused.getErrorMessage();
+    EXPECT_FALSE (folder.getChildFile ("refused.wav").exists());
 }
 
 TEST_F (RenderToolTest, AWriteFailureMidwayRemovesTheTemporaryAndKeepsTheOldFile)

@@ -59,6 +59,16 @@ juce::Result render (const RenderInput& input, const RenderOptions& options, con
     if (! processor.setBusesLayout (layout))
         return juce::Result::fail ("the processor refused the " + channelSet.getDescription() + " layout");
 
+    if (options.presetIndex >= 0)
+        processor.loadPreset (options.presetIndex);
+
+    if (! options.presetFile.empty())
+    {
+        const auto file = fileFromArgument (options.presetFile);
+        if (const auto loaded = processor.loadPresetFile (file); loaded.failed())
+            return juce::Result::fail (file.getFullPathName() + ": " + loaded.getErrorMessage());
+    }
+
     for (const auto& setting : options.settings)
         processor.setParameter (setting.parameter->id, setting.value);
 

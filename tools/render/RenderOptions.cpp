@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "FactoryPresets.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -23,6 +25,7 @@ struct OptionRow
 };
 
 constexpr const char* helpNames[] { "--help", "-h" };
+constexpr const char* listPresetsName = "--list-presets";
 
 std::string number (double value)
 {
@@ -140,6 +143,37 @@ std::string applyFormat (RenderOptions& options, const std::string& value)
     return {};
 }
 
+bool sameLetters (const std::string& a, const char* b)
+{
+    const std::string_view other (b);
+    return a.size() == other.size()
+           && std::equal (a.begin(), a.end(), other.begin(),
+                          [] (unsigned char x, unsigned char y) { return std::tolower (x) == std::tolower (y); });
+}
+
+// A factory sound by name (letter case ignored) or by its index.
+std::string applyPreset (RenderOptions& options, const std::string& value)
+{
+    for (std::size_t i = 0; i < presets.size(); ++i)
+    {
+        if (sameLetters (value, presets[i].name) || value == std::to_string (i))
+        {
+            options.presetIndex = static_cast<int> (i);
+            return {};
+        }
+    }
+    return "--preset " + value + ": no such factory sound; --list-presets shows the names and indices 0 to "
+           + std::to_string (presets.size() - 1);
+}
+
+std::string applyPresetFile (RenderOptions& options, const std::string& value)
+{
+    if (value.empty())
+        return "--preset-file: empty file name";
+    options.presetFile = value;
+    return {};
+}
+
 std::string applyDemo (RenderOptions& options, const std::string& value)
 {
     options.command = Command::demo;
@@ -161,6 +195,8 @@ const std::vector<OptionRow>& optionTable()
           applyBlock },
         { "--format", "24|float", "output samples: 24-bit integer (default) or 32-bit float", applyFormat },
         { "--demo", "OUT", "render the built-in ten-second piano phrase instead of a file", applyDemo },
+        { "--preset", "NAME", "start from a factory sound, by name or index (see --list-presets)", applyPreset },
+        { "--preset-file", "FILE", "start from a .kestrand preset file", applyPresetFile },
     };
     return table;
 }
@@ -184,6 +220,9 @@ bool hasWavExtension (const std::string& path)
 
 std::string checkFiles (RenderOptions& options, const std::vector<std::string>& files)
 {
+    if (options.presetIndex >= 0 && ! options.presetFile.empty())
+        return "--preset and --preset-file both choose the starting sound; give only one";
+
     if (options.command == Command::demo)
     {
         if (! files.empty())
@@ -223,6 +262,12 @@ ParsedOptions parseOptions (const std::vector<std::string>& arguments)
             options.command = Command::help;
             return parsed;
         }
+    }
+
+    if (arguments.size() == 1 && arguments.front() == listPresetsName)
+    {
+        options.command = Command::listPresets;
+        return parsed;
     }
 
     std::vector<std::string> files;
@@ -269,6 +314,7 @@ std::string usageText()
 {
     std::string text = "usage: kestrand-render IN OUT [options]\n"
                        "       kestrand-render --demo OUT [options]\n"
+                       "       kestrand-render --list-presets\n"
                        "\n"
                        "Runs a mono or stereo WAV or AIFF file through the Kestrand reverb, block by block as a\n"
                        "host would, and writes a WAV file of the same width and sample rate.\n"
@@ -281,6 +327,8 @@ std::string usageText()
         std::snprintf (line, sizeof (line), "  %-20s %s\n", (row.name + " " + row.valueName).c_str(), row.description.c_str());
         text += line;
     }
+    std::snprintf (line, sizeof (line), "  %-20s %s\n", listPresetsName, "list the factory sounds and stop");
+    text += line;
     std::snprintf (line, sizeof (line), "  %-20s %s\n", "--help", "show this text");
     text += line;
 
@@ -289,6 +337,18 @@ std::string usageText()
     {
         std::snprintf (line, sizeof (line), "  %-20s %s, default %s\n", parameter.id, rangeText (parameter).c_str(),
                        number (parameter.defaultValue).c_str());
+        text += line;
+    }
+    return text;
+}
+
+std::string presetListText()
+{
+    std::string text;
+    char line[80];
+    for (std::size_t i = 0; i < presets.size(); ++i)
+    {
+        std::snprintf (line, sizeof (line), "%2zu  %s\n", i, presets[i].name);
         text += line;
     }
     return text;

@@ -15,6 +15,7 @@ enum class Command
 {
     render, // IN OUT: a sound file through the processor
     demo,   // --demo OUT: the built-in phrase through the processor
+    listPresets, // --list-presets: print the factory sounds and stop
     help    // --help: print the usage and stop
 };
 
@@ -47,7 +48,9 @@ struct RenderOptions
     Command command = Command::render;
     std::string input;  // empty for the demo
     std::string output;
-    std::vector<ParameterSetting> settings; // in command-line order; a later --set of an id wins
+    int presetIndex = -1;    // a factory sound to start from, or -1
+    std::string presetFile;  // a .kestrand file to start from, or empty
+    std::vector<ParameterSetting> settings; // applied after the sound, in command-line order
     double tailSeconds = optionLimits::defaultTailSeconds;
     int blockSize = optionLimits::defaultBlockSize;
     SampleFormat format = SampleFormat::int24;
@@ -67,5 +70,8 @@ ParsedOptions parseOptions (const std::vector<std::string>& arguments);
 
 // The text printed by --help, with the parameter list drawn from the parameter table.
 std::string usageText();
+
+// The text printed by --list-presets: each factory sound's index and name.
+std::string presetListText();
 
 } // namespace kestrand::render

@@ -50,6 +50,12 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    if (options.command == Command::listPresets)
+    {
+        std::fputs (presetListText().c_str(), stdout);
+        return 0;
+    }
+
     for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP })
         std::signal (signalNumber, stopOnSignal);
 

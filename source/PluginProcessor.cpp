@@ -9,14 +9,42 @@ namespace
 {
 constexpr double tailSeconds = 35.0;
 
+// JUCE's range rule, plus one case: a value that is not a number snaps to the range's start,
+// as the engine plays it. JUCE's conversions pass NaN straight through, so a host applying the
+// NaN that JUCE's text parsing gives for "nan", or sending NaN itself, would otherwise leave a
+// parameter whose value no saved state can hold.
+juce::NormalisableRange<float> finiteRange (float start, float end, float step, float skew)
+{
+    const juce::NormalisableRange<float> plain { start, end, step, skew };
+    juce::NormalisableRange<float> range { start, end,
+                                           [plain] (float, float, float proportion) { return plain.convertFrom0to1 (proportion); },
+                                           [plain] (float, float, float value) { return plain.convertTo0to1 (value); },
+                                           [plain] (float, float, float value) { return std::isnan (value) ? plain.start : plain.snapToLegalValue (value); } };
+    range.interval = step; // still read for the number of steps and of decimals shown
+    range.skew = skew;
+    return range;
+}
+
+// A switch whose plain value is never NaN (see finiteRange); otherwise JUCE's own.
+class SwitchParameter final : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
+
+private:
+    const juce::NormalisableRange<float> range = finiteRange (0.0f, 1.0f, 1.0f, 1.0f);
+};
+
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const kestrand::ParameterSpec& spec)
 {
     const juce::ParameterID id { spec.id, kestrand::parameterVersionHint };
 
     if (spec.isSwitch)
-        return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f);
+        return std::make_unique<SwitchParameter> (id, spec.name, spec.defaultValue > 0.5f);
 
-    const juce::NormalisableRange<float> range { spec.minimum, spec.maximum, spec.step, spec.skew };
+    const auto range = finiteRange (spec.minimum, spec.maximum, spec.step, spec.skew);
     return std::make_unique<juce::AudioParameterFloat> (id, spec.name, range, spec.defaultValue);
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "support/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -8,50 +8,12 @@
 // does, and checks what a host relies on: the parameter list, audio, and the state round trip.
 namespace
 {
-struct Bundle
-{
-    const char* format;
-    const char* path;
-};
-
-const Bundle bundles[] = {
-    { "VST3", KESTRAND_VST3_BUNDLE },
-    { "LV2", KESTRAND_LV2_BUNDLE },
-};
-
-std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormatManager& manager, const Bundle& bundle)
-{
-    for (auto* format : manager.getFormats())
-    {
-        if (format->getName() != bundle.format)
-            continue;
-
-        juce::StringArray identifiers { bundle.path };
-        if (format->getName() == "LV2")
-            identifiers = format->searchPathsForPlugins (juce::FileSearchPath (juce::File (bundle.path).getParentDirectory().getFullPathName()), false);
-
-        for (const auto& identifier : identifiers)
-        {
-            juce::OwnedArray<juce::PluginDescription> types;
-            format->findAllTypesForFile (types, identifier);
-            for (auto* type : types)
-            {
-                if (type->name != "Kestrand")
-                    continue;
-                juce::String error;
-                if (auto instance = manager.createPluginInstance (*type, 48000.0, 512, error))
-                    return instance;
-                ADD_FAILURE() << bundle.format << ": " << error;
-            }
-        }
-    }
-    return nullptr;
-}
+using testsupport::Bundle;
 
 class HostTest : public testing::TestWithParam<Bundle>
 {
 protected:
-    void SetUp() override { manager.addDefaultFormats(); }
+    void SetUp() override { testsupport::addFormatsForBuiltBundles (manager); }
     juce::AudioPluginFormatManager manager;
 };
 
@@ -66,7 +28,7 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
 
 TEST_P (HostTest, ListsTheNineParametersInOrder)
 {
-    auto plugin = load (manager, GetParam());
+    auto plugin = testsupport::loadBundle (manager, GetParam());
     ASSERT_NE (plugin, nullptr) << "could not load " << GetParam().path;
     EXPECT_EQ (plugin->getName(), "Kestrand");
 
@@ -82,7 +44,7 @@ TEST_P (HostTest, ListsTheNineParametersInOrder)
 
 TEST_P (HostTest, ProcessesStereoAudio)
 {
-    auto plugin = load (manager, GetParam());
+    auto plugin = testsupport::loadBundle (manager, GetParam());
     ASSERT_NE (plugin, nullptr);
     plugin->enableAllBuses();
     plugin->prepareToPlay (48000.0, 512);
@@ -108,7 +70,7 @@ TEST_P (HostTest, ProcessesStereoAudio)
 
 TEST_P (HostTest, StateRoundTripsThroughTheWrapper)
 {
-    auto original = load (manager, GetParam());
+    auto original = testsupport::loadBundle (manager, GetParam());
     ASSERT_NE (original, nullptr);
     const std::pair<const char*, float> edits[] = { { "Space", 0.9f }, { "Bloom", 0.25f }, { "Output trim", 0.3f }, { "Mix lock", 1.0f } };
     for (const auto& [name, value] : edits)
@@ -129,7 +91,7 @@ TEST_P (HostTest, StateRoundTripsThroughTheWrapper)
     original->getStateInformation (state);
     ASSERT_GT (state.getSize(), 0u);
 
-    auto restored = load (manager, GetParam());
+    auto restored = testsupport::loadBundle (manager, GetParam());
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     restored->prepareToPlay (48000.0, 512);
@@ -143,5 +105,4 @@ TEST_P (HostTest, StateRoundTripsThroughTheWrapper)
     EXPECT_EQ (again, state) << "saving a restored state must give the same bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P (Bundles, HostTest, testing::ValuesIn (bundles),
-                          [] (const testing::TestParamInfo<Bundle>& info) { return std::string (info.param.format); });
+INSTANTIATE_TEST_SUITE_P (Bundles, HostTest, testing::ValuesIn (testsupport::bundles), testsupport::bundleName);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// The built bundles and how a JUCE host finds and opens them.
+namespace testsupport
+{
+struct Bundle
+{
+    const char* format;
+    const char* path;
+};
+
+inline const Bundle bundles[] = {
+    { "VST3", KESTRAND_VST3_BUNDLE },
+    { "LV2", KESTRAND_LV2_BUNDLE },
+};
+
+// Adds JUCE's VST3 and LV2 formats. JUCE's LV2 hosting always searches ~/.lv2 before any other
+// folder, and the first bundle with a plug-in's URI wins, so a copy installed there would be
+// tested instead of the build's own: the host tests run with a home folder of their own.
+inline void addFormatsForBuiltBundles (juce::AudioPluginFormatManager& manager)
+{
+    static const bool homeIsOurs = []
+    {
+        const juce::File home { KESTRAND_HOST_TEST_HOME };
+        return home.createDirectory().wasOk() && ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1) == 0;
+    }();
+    ASSERT_TRUE (homeIsOurs) << "could not use " << KESTRAND_HOST_TEST_HOME << " as the home folder";
+    manager.addDefaultFormats();
+}
+
+// Names a parameterised test after the bundle's format.
+inline std::string bundleName (const testing::TestParamInfo<Bundle>& info)
+{
+    return info.param.format;
+}
+
+// An instance of Kestrand from a bundle, or nullptr (with a test failure saying why).
+inline std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::AudioPluginFormatManager& manager, const Bundle& bundle)
+{
+    for (auto* format : manager.getFormats())
+    {
+        if (format->getName() != bundle.format)
+            continue;
+
+        juce::StringArray identifiers { bundle.path };
+        if (format->getName() == "LV2")
+            identifiers = format->searchPathsForPlugins (juce::FileSearchPath (juce::File (bundle.path).getParentDirectory().getFullPathName()), false);
+
+        for (const auto& identifier : identifiers)
+        {
+            juce::OwnedArray<juce::PluginDescription> types;
+            format->findAllTypesForFile (types, identifier);
+            for (auto* type : types)
+            {
+                if (type->name != "Kestrand")
+                    continue;
+                juce::String error;
+                if (auto instance = manager.createPluginInstance (*type, 48000.0, 512, error))
+                    return instance;
+                ADD_FAILURE() << bundle.format << ": " << error;
+            }
+        }
+    }
+    return nullptr;
+}
+} // namespace testsupport

@@ -70,4 +70,3 @@ void processBlock (benchmark::State& state)
 BENCHMARK (engineTick)->Arg (512);
 BENCHMARK (processBlock)->Arg (32)->Arg (512)->Arg (4096);
 
-BENCHMARK_MAIN();

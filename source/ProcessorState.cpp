@@ -103,8 +103,17 @@ void KestrandProcessor::setStateInformation (const void* data, int sizeInBytes)
         return std::nullopt;
     };
 
-    // Reads a PARAM child's value and stores it back as a number, so that the parameter tree
-    // applies exactly the value checked here rather than its own reading of the text.
+    // The value a parameter holds once given a checked value: on its step grid.
+    const auto heldValue = [this] (const char* id, double value)
+    {
+        const auto* parameter = parameters.getParameter (id);
+        return static_cast<double> (parameter->convertFrom0to1 (parameter->convertTo0to1 (static_cast<float> (value))));
+    };
+
+    // Reads a PARAM child's value and stores it back as the number the parameter will hold, so
+    // that the parameter tree applies exactly the value checked here rather than its own reading
+    // of the text. The tree only rewrites a value when the parameter changes, so a value that
+    // snaps to what the parameter already holds would otherwise be saved again off the grid.
     const auto restoreParameter = [&] (const char* id, bool optional) -> std::optional<double>
     {
         if (countParameterChildren (state, id) > 1)
@@ -124,7 +133,7 @@ void KestrandProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         const auto value = readValue (child.getProperty (valueProperty), id);
         if (value)
-            child.setProperty (valueProperty, *value, nullptr);
+            child.setProperty (valueProperty, heldValue (id, *value), nullptr);
         return value;
     };
 

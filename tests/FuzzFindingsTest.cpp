@@ -1,0 +1,52 @@
+#include "support/PersistenceHarness.h"
+
+using namespace testsupport;
+
+// Faults the fuzzers (fuzz/) found, each as the smallest story that shows it. The inputs they
+// found also stay in the fuzzers' seed corpus, so every fuzz run replays them first.
+namespace
+{
+// The value a saved state's PARAM element carries for a parameter.
+double savedValue (KestrandProcessor& processor, const char* id)
+{
+    const auto xml = stateXml (processor);
+    for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == id)
+            return param->getDoubleAttribute ("value");
+    ADD_FAILURE() << "no PARAM for " << id;
+    return 0.0;
+}
+} // namespace
+
+// A restored value between two steps of a parameter's grid (a bloom of 700.4 ms is valid) snaps
+// to the grid. When it snapped to the value the parameter already held, the parameter tree saw
+// no change and the next save wrote the unsnapped value back: the saved state disagreed with
+// the sound, and saving again in another instance gave other bytes.
+TEST (FuzzFindings, ARestoredValueBetweenStepsIsSavedAsTheParameterHoldsIt)
+{
+    const std::pair<const char*, const char*> offGrid[] = { { "bloom", "700.4" }, { "mix", "0.2999829991186066" },
+                                                            { "sensitivity", "-30.04" }, { "output", "0.02" } };
+    for (const auto& [id, text] : offGrid)
+    {
+        KestrandProcessor processor;
+
+        // As in any session that has run a while, the parameter has moved once and come back.
+        const float held = plain (processor, id);
+        processor.setParameter (id, held + 1.0f);
+        processor.setParameter (id, held);
+
+        auto xml = stateXml (processor);
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == id)
+                param->setAttribute ("value", text);
+        restoreState (processor, stateBlock (xml->toString (juce::XmlElement::TextFormat().singleLine())));
+        ASSERT_TRUE (processor.resetPending.load()) << id << " " << text << " was rejected";
+
+        EXPECT_EQ (plain (processor, id), held) << id;
+        EXPECT_EQ (static_cast<float> (savedValue (processor, id)), held) << id << " restored from " << text << " is saved off the grid";
+
+        KestrandProcessor other;
+        restoreState (other, saveState (processor));
+        EXPECT_EQ (saveState (other), saveState (processor)) << id << ": the state saves differently in another instance";
+    }
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs the LV2 bundle in jalv, a host that is not built on JUCE, against a private JACK
+# server with the dummy driver (no sound card), and has kestrand-jack-probe play a burst
+# through it and check the reverb tail that comes back. The server and jalv are stopped on
+# every way out, and each also stops by itself after a while should this script be killed.
+#
+#     run-jalv-test.sh LV2_BUNDLE PROBE
+set -euo pipefail
+
+bundle="$(realpath "$1")"
+probe="$(realpath "$2")"
+uri="https://brindlewick.audio/plugins/kestrand"
+seconds=4           # of audio through the plug-in
+give_up_after=60    # seconds, for the server and jalv on their own
+
+for tool in jackd jack_wait jalv; do
+    command -v "$tool" >/dev/null || { echo "run-jalv-test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+[ -f "$bundle/manifest.ttl" ] || { echo "run-jalv-test: no LV2 bundle at $bundle" >&2; exit 1; }
+
+work="$(mktemp -d)"
+jackd_pid=""
+jalv_pid=""
+probe_pid=""
+cleanup() {
+    exec 3>&- 2>/dev/null || true
+    for pid in $probe_pid $jalv_pid $jackd_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# A server of our own, so that nothing else on the machine is disturbed or relied upon.
+export JACK_DEFAULT_SERVER="kestrand-test-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+
+timeout --kill-after=5 "$give_up_after" \
+    jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+if ! jack_wait --wait --timeout 10 >/dev/null 2>&1; then
+    echo "run-jalv-test: the JACK server did not start:" >&2
+    cat "$work/jackd.log" >&2
+    exit 1
+fi
+
+# jalv reads commands from its standard input and quits at its end: keep it open.
+mkfifo "$work/commands"
+LV2_PATH="$(dirname "$bundle")" timeout --kill-after=5 "$give_up_after" \
+    jalv -n kestrand-jalv -x "$uri" <"$work/commands" >"$work/jalv.log" 2>&1 &
+jalv_pid=$!
+exec 3>"$work/commands"
+
+# In the background, so that a signal to this script is handled at once.
+"$probe" kestrand-jalv "$seconds" &
+probe_pid=$!
+if ! wait "$probe_pid"; then
+    echo "run-jalv-test: jalv said:" >&2
+    cat "$work/jalv.log" >&2
+    exit 1
+fi
+
+if ! kill -0 "$jalv_pid" 2>/dev/null; then
+    echo "run-jalv-test: jalv stopped while audio ran:" >&2
+    cat "$work/jalv.log" >&2
+    exit 1
+fi

@@ -166,6 +166,127 @@ inline constexpr TextBoxSize outputTextBox { 90, 21 };
 
 inline constexpr float sensitivityLabelHeight = 16.0f;
 
+// Everything paint() draws around the controls: texts, the display panel, its meters and
+// traces, and the footer, at fixed pixels of the editor.
+namespace painted
+{
+    enum class Align
+    {
+        left,
+        centre,
+        right
+    };
+
+    // One line shortened with an ellipsis, or up to two lines squeezed to fit.
+    enum class Setting
+    {
+        line,
+        fitted
+    };
+
+    struct Text
+    {
+        const char* text;
+        float fontHeight;
+        Box box;
+        Align align;
+        Setting setting;
+    };
+
+    // The header, in ink. The title spaces its letters wider than the other texts.
+    inline constexpr std::array<Text, 5> headerTexts { {
+        { "kestrand",                        42.0f, {  35, 21, 326, 48 }, Align::left,   Setting::line },
+        { "makes space around your playing", 11.0f, {  39, 69, 313, 22 }, Align::left,   Setting::line },
+        { "preset",                          11.0f, { 424,  5, 232, 15 }, Align::centre, Setting::line },
+        { "natural reverb",                  11.0f, { 779, 28, 150, 21 }, Align::centre, Setting::line },
+        { "for a more human sound",          11.0f, { 745, 50, 194, 21 }, Align::centre, Setting::line },
+    } };
+    inline constexpr float titleKerning = 0.25f;
+
+    // The tinted panel over the background's dark window, which holds the whole display.
+    inline constexpr Box panel { 276, 103, 531, 190 };
+    inline constexpr float panelCorner = 8.0f;
+
+    // Over the meters, in ice.
+    inline constexpr std::array<Text, 2> meterCaptions { {
+        { "input",  11.0f, { 283, 112, 55, 19 }, Align::centre, Setting::line },
+        { "reverb", 11.0f, { 742, 112, 55, 19 }, Align::centre, Setting::line },
+    } };
+
+    // A segment meter: two columns of bars, segment 0 at the bottom.
+    struct Meter
+    {
+        int leftX, rightX;
+    };
+    inline constexpr Meter inputMeter { 295, 307 };
+    inline constexpr Meter reverbMeter { 751, 763 };
+    inline constexpr int meterBottomY = 249;
+    inline constexpr int meterPitch = 4;
+    inline constexpr int meterBarWidth = 8;
+    inline constexpr int meterBarHeight = 2;
+
+    // The traces: history index i at x = traceLeft + traceStep x i, value 0 on the zero line,
+    // everything clipped to traceClip.
+    inline constexpr Box traceClip { 284, 172, 510, 87 };
+    inline constexpr float traceLeft = 337.0f;
+    inline constexpr float traceStep = 4.04f;
+    inline constexpr float traceRight = 737.0f; // where the input area closes on the zero line
+    inline constexpr float zeroLine = 251.0f;
+    inline constexpr float openScale = 75.0f;       // pixels of openness 1.0
+    inline constexpr float inputScale = 70.0f;      // pixels of input trace 1.0
+    inline constexpr float inputAreaScale = 73.0f;  // pixels of the input area's square root 1.0
+    inline constexpr float inputAreaTop = 163.0f;   // where the area's gradient is strongest
+    inline constexpr float reflectionSqueeze = 0.3f; // mirrored about the zero line at 30 % height
+
+    // The zero line across the panel and the mark at the window's horizontal centre.
+    inline constexpr float baselineLeft = 284.0f;
+    inline constexpr float baselineRight = 794.0f;
+    inline constexpr float centreMarkX = 540.0f;
+    inline constexpr float centreMarkTop = 172.0f;
+    inline constexpr float centreMarkBottom = 255.0f;
+
+    // Above the traces, in glow: what each half of the display means.
+    inline constexpr std::array<Text, 2> panelCaptions { {
+        { "plays less\nspace grows", 11.0f, { 353, 112, 168, 35 }, Align::centre, Setting::fitted },
+        { "you play\nspace ducks",   11.0f, { 557, 112, 168, 35 }, Align::centre, Setting::fitted },
+    } };
+
+    // The status line, in ice: the status word, the separator, the percentage and the suffix.
+    inline constexpr Box statusLine { 336, 150, 402, 18 };
+    inline constexpr float statusFontHeight = 10.0f;
+    inline constexpr const char* statusSeparator = "  /  ";
+    inline constexpr const char* openSuffix = "% open";
+
+    // Under the knobs and in the framed fields, in ink.
+    inline constexpr std::array<Text, 9> labels { {
+        { "space",  19.0f, {  41, 527, 148, 24 }, Align::centre, Setting::line },
+        { "bloom",  19.0f, { 217, 527, 148, 24 }, Align::centre, Setting::line },
+        { "warmth", 19.0f, { 715, 527, 148, 24 }, Align::centre, Setting::line },
+        { "mix",    19.0f, { 891, 527, 148, 24 }, Align::centre, Setting::line },
+        { "breathing room",                  24.0f, { 385, 569, 310, 31 }, Align::centre, Setting::line },
+        { "duck   /   respond   /   bloom",  12.0f, { 400, 611, 280, 22 }, Align::centre, Setting::line },
+        { "Detects your playing.\nLower dB = more sensitive.", 11.0f, { 111, 613, 146, 36 }, Align::left, Setting::fitted },
+        { "output trim",                     16.0f, { 776, 583, 149, 27 }, Align::left,   Setting::line },
+        { "shared across a / b",             11.0f, { 776, 617, 149, 27 }, Align::left,   Setting::fitted },
+    } };
+
+    // The feedback line (copy and preset dialogs), in ink.
+    inline constexpr Box messageBox { 395, 645, 289, 30 };
+    inline constexpr float messageFontHeight = 10.0f;
+
+    // The footer row: maker and version, the banner, the output warning.
+    inline constexpr float footerFontHeight = 10.0f;
+    inline constexpr const char* makerPrefix = "BRINDLEWICK AUDIO  /  "; // followed by the version
+    inline constexpr Box makerBox { 35, 683, 296, 18 };
+    inline constexpr Box bannerBox { 333, 683, 455, 18 };
+    inline constexpr Box warningBox { 799, 683, 245, 18 };
+
+    // What the refresh changes from tick to tick: the whole display panel (meters, traces,
+    // status line) and the footer's banner and warning. Everything else that paint() draws
+    // changes only when its writer repaints.
+    inline constexpr std::array<Box, 2> refreshedAreas { { panel, { 333, 683, 711, 18 } } };
+} // namespace painted
+
 // The value of a control's row in a table, or the fallback when the table has no row for it.
 template <typename Value, std::size_t size>
 constexpr Value lookUp (const std::array<Row<Value>, size>& table, Control control, Value fallback = {})
@@ -185,5 +306,24 @@ constexpr bool rectanglesInControlOrder()
     return true;
 }
 static_assert (rectanglesInControlOrder(), "one rectangle per control, in the order of Control");
+
+constexpr bool covers (Box outer, Box inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width
+           && inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Whatever a tick changes lies inside the areas the refresh repaints.
+constexpr bool refreshCoversTheLivingParts()
+{
+    using namespace painted;
+    const auto [display, footer] = refreshedAreas;
+    const int meterTop = meterBottomY - meterPitch * 23;
+    const Box meters[] { { inputMeter.leftX, meterTop, inputMeter.rightX + meterBarWidth - inputMeter.leftX, meterBottomY + meterBarHeight - meterTop },
+                         { reverbMeter.leftX, meterTop, reverbMeter.rightX + meterBarWidth - reverbMeter.leftX, meterBottomY + meterBarHeight - meterTop } };
+    return covers (display, traceClip) && covers (display, statusLine) && covers (display, meters[0])
+           && covers (display, meters[1]) && covers (footer, bannerBox) && covers (footer, warningBox);
+}
+static_assert (refreshCoversTheLivingParts(), "the refresh repaints every part of the display that moves");
 
 } // namespace kestrand::layout

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "ActivityDisplay.h"
 #include "EditorLayout.h"
 #include "EditorStyle.h"
 #include "FactoryPresets.h"
@@ -261,21 +262,24 @@ void KestrandEditor::browse (bool forward)
     lastPreset = index;
 }
 
-void KestrandEditor::paint (juce::Graphics& g)
-{
-    g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-}
-
 void KestrandEditor::resized()
 {
     for (const auto& row : kestrand::layout::rectangles)
         controlFor (row.control).setBounds (row.value.x, row.value.y, row.value.width, row.value.height);
 }
 
-// One refresh: the bank buttons, the copy button and the sound list follow the processor.
+// One refresh, 30 times a second and once more right after a bank switch: the status word, the
+// bank buttons, the copy button, the smoothed readings, one step of both traces and the sound
+// list follow the processor, then the display and the footer are repainted (the controls
+// repaint themselves when they change).
 void KestrandEditor::timerCallback()
 {
     namespace layout = kestrand::layout;
+    namespace display = kestrand::display;
+
+    const auto raw = [this] (const char* id) { return processorRef.parameters.getRawParameterValue (id)->load(); };
+    const float gain = processorRef.breathingGain.load();
+    statusWord = display::statusWord (gain, smoothedOpen, raw ("bypass"), raw ("mix"));
 
     const auto bank = processorRef.selectedBank.load() == 0 ? 0 : 1;
     bankAButton.setToggleState (bank == 0, juce::dontSendNotification);
@@ -283,10 +287,18 @@ void KestrandEditor::timerCallback()
     copyButton.setButtonText (layout::copyCaptions[static_cast<std::size_t> (bank)]);
     copyButton.setTitle (layout::copyTitles[static_cast<std::size_t> (bank)]);
 
+    smoothedInput += (processorRef.inputLevel.load() - smoothedInput) * display::smoothing::input;
+    smoothedOpen += (processorRef.breathingGain.load() - smoothedOpen) * display::smoothing::open;
+    smoothedWet += (processorRef.wetLevel.load() - smoothedWet) * display::smoothing::wet;
+
+    display::scroll (inputHistory, juce::jlimit (0.0f, 1.0f, display::smoothing::inputTraceGain * smoothedInput));
+    display::scroll (openHistory, smoothedOpen);
+
     const auto matching = processorRef.matchingPreset();
     if (matching >= 0)
         lastPreset = matching;
     presetBox.setSelectedId (matching + 1, juce::dontSendNotification);
 
-    repaint();
+    for (const auto& area : layout::painted::refreshedAreas)
+        repaint (area.x, area.y, area.width, area.height);
 }

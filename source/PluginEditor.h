@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActivityDisplay.h"
 #include "EditorLayout.h"
 #include "PluginProcessor.h"
 
@@ -112,13 +113,14 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
 
     // Display state: the last 100 ticks of input and openness, and the smoothed readings.
-    std::array<float, 100> inputHistory {};
-    std::array<float, 100> openHistory {};
+    kestrand::display::History inputHistory {};
+    kestrand::display::History openHistory {};
     float smoothedInput = 0.0f;
     float smoothedOpen = 1.0f;
     float smoothedWet = 0.0f;
 
     juce::Image background;
+    juce::Image scaledBackground; // background at the display's pixel size, made by the first paint at that size
     int lastPreset = -1; // factory index last matched or browsed to; -1 before either
 
     // Tests read the private state through this.

@@ -1,0 +1,66 @@
+#include "ActivityDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrand::display
+{
+
+const char* statusWord (float gain, float smoothedOpen, float bypass, float mix) noexcept
+{
+    if (bypass > threshold::switchOn)
+        return statusWords::bypassed;
+    if (mix < threshold::silentMix)
+        return statusWords::dryOnly;
+
+    if (gain < smoothedOpen - threshold::gainMoving)
+        return statusWords::retreating;
+    if (gain > smoothedOpen + threshold::gainMoving)
+        return statusWords::blooming;
+    return gain > threshold::fullyOpen ? statusWords::open : statusWords::heldBack;
+}
+
+const char* banner (float bypass, float mix, float breathing, float smoothedInput) noexcept
+{
+    if (bypass > threshold::switchOn)
+        return banners::bypassed;
+    if (mix < threshold::silentMix)
+        return banners::dryOnly;
+    if (breathing < threshold::noBreathing)
+        return banners::ordinaryReverb;
+    if (smoothedInput > threshold::playing)
+        return banners::listening;
+    return banners::roomToBreathe;
+}
+
+bool overloaded (float outputPeak) noexcept
+{
+    return outputPeak > threshold::overload;
+}
+
+int openPercent (float smoothedOpen) noexcept
+{
+    // The openness lies within 0..1; the limits only keep the conversion defined.
+    const float percent = smoothedOpen * 100.0f;
+    if (! (percent > 0.0f))
+        return 0;
+    return static_cast<int> (std::min (percent, 1000.0f));
+}
+
+int litSegments (float level) noexcept
+{
+    if (! (level > meter::silence))
+        return 0;
+
+    const float fill = std::clamp ((20.0f * std::log10 (level) - meter::floorDb) / -meter::floorDb, 0.0f, 1.0f);
+    // Segment i lights when the fill reaches above it: fill x 24 > i.
+    return std::clamp (static_cast<int> (std::ceil (static_cast<float> (meter::segments) * fill)), 0, meter::segments);
+}
+
+void scroll (History& history, float newest) noexcept
+{
+    std::copy (history.begin() + 1, history.end(), history.begin());
+    history.back() = newest;
+}
+
+} // namespace kestrand::display

@@ -52,15 +52,16 @@ target_link_libraries(Kestrand
 
 set_source_files_properties(source/PluginProcessor.cpp source/ProcessorState.cpp source/NumberText.cpp source/PresetFiles.cpp source/ProcessorSounds.cpp source/SafeXml.cpp PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")
 
-# The editor: window and controls, look and feel, palette and font, activity display and
-# painting.
+# The editor: window and controls, look and feel, palette and font, activity display, painting
+# and preset dialogs.
 set(KESTRAND_EDITOR_SOURCES
     source/PluginEditor.cpp
     source/EditorLook.cpp
     source/EditorStyle.cpp
     source/FineSlider.cpp
     source/ActivityDisplay.cpp
-    source/EditorPaint.cpp)
+    source/EditorPaint.cpp
+    source/PresetDialog.cpp)
 target_sources(Kestrand PRIVATE ${KESTRAND_EDITOR_SOURCES})
 set_source_files_properties(${KESTRAND_EDITOR_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")
 target_link_libraries(Kestrand PRIVATE KestrandAssets)

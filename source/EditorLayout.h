@@ -287,6 +287,20 @@ namespace painted
     inline constexpr std::array<Box, 2> refreshedAreas { { panel, { 333, 683, 711, 18 } } };
 } // namespace painted
 
+// The preset file dialogs of the "save" and "open" buttons, and the feedback they leave.
+namespace dialog
+{
+    inline constexpr const char* presetFolderName = "Kestrand Presets"; // in the user's documents folder
+    inline constexpr const char* saveTitle = "Save Kestrand preset";
+    inline constexpr const char* openTitle = "Open Kestrand preset";
+    inline constexpr const char* proposedFileName = "My room.kestrand";
+    inline constexpr const char* filePattern = "*.kestrand";
+    inline constexpr const char* extension = "kestrand";
+    inline constexpr const char* savedPrefix = "saved: ";
+    inline constexpr const char* openedPrefix = "opened: ";
+    inline constexpr const char* wrongExtension = "use a .kestrand filename";
+} // namespace dialog
+
 // The value of a control's row in a table, or the fallback when the table has no row for it.
 template <typename Value, std::size_t size>
 constexpr Value lookUp (const std::array<Row<Value>, size>& table, Control control, Value fallback = {})

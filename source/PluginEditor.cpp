@@ -171,6 +171,8 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
     // a click); being toggleable lets screen readers report it.
     bankAButton.setToggleable (true);
     bankBButton.setToggleable (true);
+    saveButton.onClick = [this] { chooseFile (true); };
+    openButton.onClick = [this] { chooseFile (false); };
     bankAButton.onClick = [this]
     {
         processorRef.selectBank (0);

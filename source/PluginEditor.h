@@ -80,6 +80,10 @@ private:
     juce::Component& controlFor (kestrand::layout::Control control);
     void browse (bool forward);
 
+    // Shows the save (true) or open (false) preset dialog without blocking; ignored while one
+    // is still pending.
+    void chooseFile (bool save);
+
     // Declaration order is destruction order in reverse: each attachment goes before the control
     // it binds, every control before the look, and the look last.
     Look look;

@@ -25,4 +25,17 @@ struct EditorInspector
     int lastPreset() const { return editor.lastPreset; }
     KestrandEditor::Look& look() { return editor.look; }
     juce::TooltipWindow& tooltipWindow() { return editor.tooltipWindow; }
+
+    // The display state, to read after a refresh or to set before a paint.
+    const juce::String& statusWord() const { return editor.statusWord; }
+    kestrand::display::History& inputHistory() { return editor.inputHistory; }
+    kestrand::display::History& openHistory() { return editor.openHistory; }
+    float& smoothedInput() { return editor.smoothedInput; }
+    float& smoothedOpen() { return editor.smoothedOpen; }
+    float& smoothedWet() { return editor.smoothedWet; }
+
+    // The preset dialogs: opening one as the save and open buttons do, and whether one is
+    // still held (shown, or closed with its release still queued).
+    void chooseFile (bool save) { editor.chooseFile (save); }
+    bool dialogHeld() const { return editor.chooser != nullptr; }
 };

@@ -10,6 +10,11 @@
 #include <array>
 #include <memory>
 
+namespace kestrand::snapshot
+{
+struct EditorClock;
+}
+
 // Kestrand's window: seven knobs, the factory sound list, bank, file and switch buttons, and the
 // activity display, all at fixed places in a 1080 x 720 editor. No control takes keyboard focus.
 class KestrandEditor final : public juce::AudioProcessorEditor, private juce::Timer
@@ -127,8 +132,10 @@ private:
     juce::Image scaledBackground; // background at the display's pixel size, made by the first paint at that size
     int lastPreset = -1; // factory index last matched or browsed to; -1 before either
 
-    // Tests read the private state through this.
+    // Tests read the private state through this; kestrand-snapshot ticks the refresh in audio
+    // time through the clock.
     friend struct EditorInspector;
+    friend struct kestrand::snapshot::EditorClock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrandEditor)
 };

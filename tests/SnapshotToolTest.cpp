@@ -1,3 +1,6 @@
+#include "EditorStyle.h"
+#include "Playback.h"
+#include "PluginProcessor.h"
 #include "SnapshotOptions.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,6 +29,12 @@ TEST (SnapshotOptions, AcceptsWhatTheUsageDescribes)
     EXPECT_FLOAT_EQ (options.settings[1].value, 1.0f);
 
     EXPECT_TRUE (parseOptions ({ "out.png", "--help" }).options.help);
+
+    const auto playing = parseOptions ({ "out.png", "--play", "demo", "--at", "2.5" });
+    ASSERT_TRUE (playing.ok()) << playing.error;
+    EXPECT_EQ (playing.options.play, "demo");
+    EXPECT_DOUBLE_EQ (playing.options.atSeconds, 2.5);
+    EXPECT_LT (parseOptions ({ "out.png", "--play", "take.wav" }).options.atSeconds, 0.0) << "no --at: the end of the audio";
 }
 
 TEST (SnapshotOptions, RefusesEachBadCommandWithOneLine)
@@ -51,6 +60,11 @@ TEST (SnapshotOptions, RefusesEachBadCommandWithOneLine)
         { { "out.png", "--set", "mix=0.5x" }, "--set mix=0.5x: mix takes" },
         { { "out.png", "--set", "bypass=0.5" }, "--set bypass=0.5: bypass takes 0 or 1" },
         { { "out.png", "--zoom", "2" }, "unknown option --zoom" },
+        { { "out.png", "--play", "" }, "--play: empty file name" },
+        { { "out.png", "--at", "1" }, "--at needs --play" },
+        { { "out.png", "--play", "demo", "--at", "-1" }, "--at -1: expected seconds from 0 to 600" },
+        { { "out.png", "--play", "demo", "--at", "601" }, "--at 601: expected seconds" },
+        { { "out.png", "--play", "demo", "--at", "1s" }, "--at 1s: expected seconds" },
     };
 
     for (const auto& c : cases)
@@ -59,6 +73,30 @@ TEST (SnapshotOptions, RefusesEachBadCommandWithOneLine)
         EXPECT_EQ (parsed.error.rfind (c.expectedStart, 0), 0u) << "got: " << parsed.error;
         EXPECT_EQ (parsed.error.find ('\n'), std::string::npos);
     }
+}
+
+TEST (SnapshotPlayback, ThePictureShowsTheDisplayAtTheMomentAskedFor)
+{
+    using namespace kestrand::snapshot;
+    kestrand::render::RenderInput demo;
+    ASSERT_TRUE (openPlayInput ("demo", demo).wasOk());
+
+    const auto inputMeterLit = [&demo] (double atSeconds)
+    {
+        KestrandProcessor processor;
+        juce::Image picture;
+        EXPECT_TRUE (renderPlaying (processor, demo, atSeconds, picture).wasOk());
+        EXPECT_EQ (picture.getWidth(), 1080);
+        return picture.getPixelAt (295, 249) == kestrand::style::glowColour; // the bottom segment
+    };
+    EXPECT_FALSE (inputMeterLit (0.0)) << "before the first note";
+    EXPECT_TRUE (inputMeterLit (1.0)) << "while the chord sounds";
+    EXPECT_FALSE (inputMeterLit (3.7)) << "in the pause after it";
+
+    kestrand::render::RenderInput missing;
+    const auto opened = openPlayInput ("/no/such/take.wav", missing);
+    EXPECT_TRUE (opened.failed());
+    EXPECT_TRUE (opened.getErrorMessage().contains ("take.wav")) << opened.getErrorMessage();
 }
 
 // Runs kestrand-snapshot with no display at all; returns its exit code and what it printed.

@@ -100,6 +100,25 @@ std::string applyPresetFile (SnapshotOptions& options, const std::string& value)
     return {};
 }
 
+std::string applyPlay (SnapshotOptions& options, const std::string& value)
+{
+    if (value.empty())
+        return "--play: empty file name";
+
+    options.play = value;
+    return {};
+}
+
+std::string applyAt (SnapshotOptions& options, const std::string& value)
+{
+    double seconds = 0.0;
+    if (! readNumber (value, seconds) || seconds < 0.0 || seconds > maxAtSeconds)
+        return "--at " + value + ": expected seconds from 0 to " + number (maxAtSeconds);
+
+    options.atSeconds = seconds;
+    return {};
+}
+
 using Handler = std::string (*) (SnapshotOptions&, const std::string&);
 
 // One option: its name, its value as the usage shows it, its description and its handler.
@@ -116,6 +135,8 @@ constexpr OptionRow optionTable[] {
     { "--preset", "NAME", "load a factory sound by name (any letter case)", applyPreset },
     { "--preset-file", "FILE", "open a .kestrand preset file", applyPresetFile },
     { "--set", "ID=VALUE", "set a parameter to a plain value; repeatable, applied last", applySet },
+    { "--play", "FILE|demo", "play a WAV or AIFF file (or the demo phrase) with the editor open", applyPlay },
+    { "--at", "SECONDS", "with --play: draw the editor at this moment (default: the end)", applyAt },
 };
 
 const OptionRow* findOption (const std::string& name)
@@ -167,6 +188,8 @@ ParsedOptions parseOptions (const std::vector<std::string>& arguments)
         parsed.error = files.front() + ": the picture is written as PNG; give it a .png name";
     else if (options.presetIndex >= 0 && ! options.presetFile.empty())
         parsed.error = "--preset and --preset-file both give the sound; use one";
+    else if (options.atSeconds >= 0.0 && options.play.empty())
+        parsed.error = "--at needs --play: the moment is one in the played audio";
     else
         options.output = files.front();
 
@@ -178,7 +201,10 @@ std::string usageText()
     std::string text = "usage: kestrand-snapshot OUT.png [options]\n"
                        "\n"
                        "Draws the Kestrand editor, as it opens on the given settings, into a PNG file of\n"
-                       "1080 x 720 pixels. Needs no display.\n"
+                       "1080 x 720 pixels. Needs no display. With --play, the audio runs through the\n"
+                       "processor block by block while the editor refreshes 30 times a second of audio\n"
+                       "time, and the picture shows the display at the --at moment; past the audio's\n"
+                       "end, silence follows.\n"
                        "\n"
                        "options:\n";
 

@@ -19,7 +19,7 @@ struct ParameterSetting
 };
 
 // What one command line asks for. They are applied in this order: bank, factory sound or
-// preset file, then the --set values in command-line order.
+// preset file, then the --set values in command-line order; then the audio is played, if any.
 struct SnapshotOptions
 {
     bool help = false;
@@ -28,7 +28,15 @@ struct SnapshotOptions
     int presetIndex = -1;   // factory sound, or -1
     std::string presetFile; // .kestrand file, or empty
     std::vector<ParameterSetting> settings;
+    std::string play;        // audio to play with the editor open: "demo", a WAV or AIFF file, or empty
+    double atSeconds = -1.0; // the moment of the picture in the played audio; negative: its end
 };
+
+// Limits of --at: long enough for any phrase and its ring-out, short enough to stay quick.
+constexpr double maxAtSeconds = 600.0;
+
+// The value of --play that names the built-in demo phrase instead of a file.
+constexpr const char* demoPlay = "demo";
 
 // The parser's answer: the options, or one line saying what is wrong with the command.
 struct ParsedOptions

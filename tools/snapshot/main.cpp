@@ -2,6 +2,7 @@
 // usageText() for the options.
 
 #include "PluginProcessor.h"
+#include "Playback.h"
 #include "Snapshot.h"
 
 #include <juce_events/juce_events.h>
@@ -45,8 +46,26 @@ int main (int argc, char* argv[])
         return exitFailed;
     }
 
+    juce::Image picture;
+    if (parsed.options.play.empty())
+    {
+        picture = renderEditor (processor);
+    }
+    else
+    {
+        kestrand::render::RenderInput input;
+        auto played = openPlayInput (parsed.options.play, input);
+        if (played.wasOk())
+            played = renderPlaying (processor, input, parsed.options.atSeconds, picture);
+        if (played.failed())
+        {
+            printMessage (played.getErrorMessage());
+            return exitFailed;
+        }
+    }
+
     const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (parsed.options.output);
-    const auto written = writePng (renderEditor (processor), output);
+    const auto written = writePng (picture, output);
     if (written.failed())
     {
         printMessage (written.getErrorMessage());

@@ -3,6 +3,12 @@
 // The whole sound of Kestrand: an eight-line feedback delay network with damping, decay,
 // dry/wet mix, a smoothed bypass fade and output trim, plus the playing detector whose
 // breathing gain pulls the wet signal back while the input plays. Plain C++, no framework.
+//
+// Audio runs in short chunks: first the per-sample controls (detector, breathing gain and the
+// smoothed mix, bypass, damping and output gain), then the network with its eight lines as
+// one 8-lane vector, then the output taps and the mix across the chunk. Every value is the
+// result of the same single-precision operations in the same order as the plain per-sample
+// formulation, so the result does not depend on how audio is split into blocks.
 
 #include <algorithm>
 #include <array>
@@ -63,6 +69,10 @@ namespace network
 
     constexpr float breathingDepth = 0.937f;     // the wet signal never drops below 1 - depth
     constexpr float detectorEpsilon = 1.0e-12f;
+
+    // Frames processed together; shorter than the shortest line at any rate (239 samples), so
+    // no sample written in a chunk is read again within it.
+    constexpr int chunkFrames = 64;
 }
 
 // The clamping range of each settings field.
@@ -87,6 +97,11 @@ inline float smoothingCoefficient (double sampleRate, double seconds) noexcept
     return static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * seconds)));
 }
 
+// Four floats processed lane by lane; the eight lines run as two of them, lines 0-3 and 4-7.
+using Quad = float __attribute__ ((vector_size (16)));
+using QuadBits = int __attribute__ ((vector_size (16)));
+using LineValues = std::array<float, network::lineCount>;
+
 class Engine
 {
 public:
@@ -94,9 +109,6 @@ public:
     {
         std::vector<float> buffer;
         std::size_t position = 0;
-        float lowpass = 0.0f;
-        float gain = 0.0f;
-        float gainTarget = 0.0f;
     };
 
     struct Frame
@@ -119,6 +131,7 @@ public:
             lines[i].buffer.assign (length, 0.0f);
         }
 
+        targetsValid = false; // the rate and the line lengths changed
         attackCoeff = smoothingCoefficient (sampleRate, network::attackSeconds);
         releaseCoeff = smoothingCoefficient (sampleRate, network::releaseSeconds);
         duckCoeff = smoothingCoefficient (sampleRate, network::duckSeconds);
@@ -138,26 +151,48 @@ public:
         newSettings.mix = limits::clamp (newSettings.mix, limits::fraction);
         newSettings.sensitivity = limits::clamp (newSettings.sensitivity, limits::sensitivityDb);
         newSettings.output = limits::clamp (newSettings.output, limits::outputDb);
+        // The costly functions run only for values that changed since they last ran (or after
+        // a new rate); the same inputs always give the same targets.
+        const bool fresh = ! targetsValid;
+        const auto changed = [&] (float Settings::*field) { return fresh || newSettings.*field != settings.*field; };
+        const bool outputChanged = changed (&Settings::output) || newSettings.bypass != settings.bypass;
+        const bool bloomChanged = changed (&Settings::bloom);
+        const bool sensitivityChanged = changed (&Settings::sensitivity);
+        const bool warmthChanged = changed (&Settings::warmth);
+        const bool spaceChanged = changed (&Settings::space);
         settings = newSettings;
+        targetsValid = true;
 
-        if (settings.bypass || std::abs (settings.output) < network::outputUnityBelowDb)
-            outputGainTarget = 1.0;
-        else
-            outputGainTarget = std::pow (10.0, static_cast<double> (settings.output) / 20.0);
-
-        bloomCoeff = smoothingCoefficient (sampleRate, static_cast<double> (settings.bloom) / 1000.0);
-        thresholdTarget = static_cast<float> (std::pow (10.0, static_cast<double> (settings.sensitivity) / 20.0));
-
-        const double brightCutoff = network::warmCutoffHz * std::pow (10.0, 1.0 - static_cast<double> (settings.warmth));
-        const double cutoff = std::min (network::maxCutoffFraction * sampleRate, brightCutoff);
-        dampingTarget = static_cast<float> (1.0 - std::exp (-2.0 * pi * cutoff / sampleRate));
-
-        const double space = settings.space;
-        const double decaySeconds = network::shortestDecaySeconds + network::decayRangeSeconds * space * space;
-        for (auto& line : lines)
+        if (outputChanged)
         {
-            const auto length = static_cast<double> (line.buffer.size());
-            line.gainTarget = static_cast<float> (std::pow (network::decayFloor, length / (sampleRate * decaySeconds)));
+            if (settings.bypass || std::abs (settings.output) < network::outputUnityBelowDb)
+                outputGainTarget = 1.0;
+            else
+                outputGainTarget = std::pow (10.0, static_cast<double> (settings.output) / 20.0);
+        }
+
+        if (bloomChanged)
+            bloomCoeff = smoothingCoefficient (sampleRate, static_cast<double> (settings.bloom) / 1000.0);
+
+        if (sensitivityChanged)
+            thresholdTarget = static_cast<float> (std::pow (10.0, static_cast<double> (settings.sensitivity) / 20.0));
+
+        if (warmthChanged)
+        {
+            const double brightCutoff = network::warmCutoffHz * std::pow (10.0, 1.0 - static_cast<double> (settings.warmth));
+            const double cutoff = std::min (network::maxCutoffFraction * sampleRate, brightCutoff);
+            dampingTarget = static_cast<float> (1.0 - std::exp (-2.0 * pi * cutoff / sampleRate));
+        }
+
+        if (spaceChanged)
+        {
+            const double space = settings.space;
+            const double decaySeconds = network::shortestDecaySeconds + network::decayRangeSeconds * space * space;
+            for (std::size_t i = 0; i < network::lineCount; ++i)
+            {
+                const auto length = static_cast<double> (lines[i].buffer.size());
+                gainTarget[i] = static_cast<float> (std::pow (network::decayFloor, length / (sampleRate * decaySeconds)));
+            }
         }
     }
 
@@ -168,9 +203,9 @@ public:
         {
             std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
             line.position = 0;
-            line.lowpass = 0.0f;
-            line.gain = line.gainTarget;
         }
+        lowpass = {};
+        gain = gainTarget;
 
         outputGain = outputGainTarget;
         meter = 0.0f;
@@ -189,62 +224,30 @@ public:
     // One stereo sample through the whole sound. Requires a prepared engine.
     Frame tick (float left, float right) noexcept
     {
-        const float inL = sanitise (left);
-        const float inR = sanitise (right);
+        Frame out {};
+        process (&left, &right, &out.left, &out.right, 1);
+        return out;
+    }
 
-        follow (inL, inR);
-
-        wetMix += (settings.mix - wetMix) * smoothCoeff;
-        wetEnable += ((settings.bypass ? 0.0f : 1.0f) - wetEnable) * smoothCoeff;
-        damping += (dampingTarget - damping) * smoothCoeff;
-
-        std::array<float, network::lineCount> delayed;
-        std::array<float, network::lineCount> feedback;
-        for (std::size_t i = 0; i < network::lineCount; ++i)
+    // Runs `frames` stereo samples through the whole sound, exactly as that many ticks would,
+    // and returns the largest wet meter value among them. The outputs may be the inputs.
+    // Requires a prepared engine.
+    float process (const float* inL, const float* inR, float* outL, float* outR, int frames) noexcept
+    {
+        float meterPeak = 0.0f;
+        for (int done = 0; done < frames;)
         {
-            auto& line = lines[i];
-            delayed[i] = line.buffer[line.position];
-            line.lowpass += (delayed[i] - line.lowpass) * damping;
-            if (std::abs (line.lowpass) < network::flushBelow)
-                line.lowpass = 0.0f;
-            line.gain += (line.gainTarget - line.gain) * smoothCoeff;
-            feedback[i] = line.lowpass * line.gain;
+            const int count = chunkLength (frames - done);
+            meterPeak = std::max (meterPeak, processChunk (inL + done, inR + done, outL + done, outR + done, count));
+            done += count;
         }
-
-        const auto mixed = hadamard (feedback);
-
-        for (std::size_t j = 0; j < network::lineCount; ++j)
-        {
-            auto& line = lines[j];
-            const float input = (j % 2 == 0) ? inL : inR;
-            line.buffer[line.position] = network::hadamardScale * mixed[j] + network::injection[j] * input;
-            if (++line.position == line.buffer.size())
-                line.position = 0;
-        }
-
-        float sumL = 0.0f;
-        float sumR = 0.0f;
-        for (std::size_t i = 0; i < network::lineCount; ++i)
-        {
-            sumL += network::leftTap[i] * delayed[i];
-            sumR += network::rightTap[i] * delayed[i];
-        }
-        const float wetL = network::tapGain * sumL;
-        const float wetR = network::tapGain * sumR;
-
-        outputGain += (outputGainTarget - outputGain) * static_cast<double> (smoothCoeff);
-
-        const float wet = wetMix * wetEnable;
-        meter = static_cast<float> (outputGain * static_cast<double> (std::max (std::abs (wetL), std::abs (wetR)))
-                                    * static_cast<double> (breathingGain) * static_cast<double> (wet));
-
-        const float mixedL = inL * (1.0f - wet) + wet * breathingGain * wetL;
-        const float mixedR = inR * (1.0f - wet) + wet * breathingGain * wetR;
-        return { static_cast<float> (outputGain * static_cast<double> (mixedL)),
-                 static_cast<float> (outputGain * static_cast<double> (mixedR)) };
+        return meterPeak;
     }
 
     std::array<Line, network::lineCount> lines;
+    LineValues lowpass {};    // each line's damping filter state
+    LineValues gain {};       // each line's smoothed decay gain
+    LineValues gainTarget {}; // each line's decay gain from set
     double sampleRate = 48000.0;
     float envelope = 0.0f;
     float breathingGain = 1.0f;
@@ -267,6 +270,13 @@ public:
 
 private:
     static constexpr double pi = 3.14159265358979323846;
+    static constexpr int chunk = network::chunkFrames;
+
+    // Lane patterns of the first two butterfly stages, and the input feed of each half.
+    static constexpr Quad pairSigns { 1.0f, -1.0f, 1.0f, -1.0f };
+    static constexpr Quad quadSigns { 1.0f, 1.0f, -1.0f, -1.0f };
+    static constexpr Quad injectionLow { network::injection[0], network::injection[1], network::injection[2], network::injection[3] };
+    static constexpr Quad injectionHigh { network::injection[4], network::injection[5], network::injection[6], network::injection[7] };
 
     static float sanitise (float sample) noexcept
     {
@@ -275,30 +285,220 @@ private:
         return std::clamp (sample, -network::maxInput, network::maxInput);
     }
 
-    // The playing detector and the breathing gain that follows it.
-    void follow (float inL, float inR) noexcept
+    // The longest chunk that no line's read position wraps inside.
+    int chunkLength (int remaining) const noexcept
     {
-        const float peak = std::max (std::abs (inL), std::abs (inR));
-        envelope += (peak - envelope) * (peak > envelope ? attackCoeff : releaseCoeff);
-        threshold += (thresholdTarget - threshold) * smoothCoeff;
-        breathingAmount += (settings.breathing - breathingAmount) * smoothCoeff;
-
-        const float target = 1.0f - network::breathingDepth * breathingAmount * envelope
-                                        / (envelope + threshold + network::detectorEpsilon);
-        breathingGain += (target - breathingGain) * (target < breathingGain ? duckCoeff : bloomCoeff);
+        auto length = static_cast<std::size_t> (std::min (remaining, chunk));
+        for (const auto& line : lines)
+            length = std::min (length, line.buffer.size() - line.position);
+        return static_cast<int> (length);
     }
 
-    // The 8-point Walsh-Hadamard transform in three butterfly stages (unscaled).
-    static std::array<float, network::lineCount> hadamard (const std::array<float, network::lineCount>& g) noexcept
+    float processChunk (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept
     {
-        const float k0 = g[0] + g[1], k1 = g[0] - g[1], k2 = g[2] + g[3], k3 = g[2] - g[3];
-        const float k4 = g[4] + g[5], k5 = g[4] - g[5], k6 = g[6] + g[7], k7 = g[6] - g[7];
-
-        const float m0 = k0 + k2, m2 = k0 - k2, m1 = k1 + k3, m3 = k1 - k3;
-        const float m4 = k4 + k6, m6 = k4 - k6, m5 = k5 + k7, m7 = k5 - k7;
-
-        return { m0 + m4, m1 + m5, m2 + m6, m3 + m7, m0 - m4, m1 - m5, m2 - m6, m3 - m7 };
+        runControls (inL, inR, count);
+        runNetwork (count);
+        return mixOutput (outL, outR, count);
     }
+
+    // The per-sample controls: sanitised inputs, detector, breathing gain and the smoothed
+    // mix, bypass, damping and output gain, each recorded for every frame of the chunk.
+    void runControls (const float* inL, const float* inR, int count) noexcept
+    {
+        const float wetTarget = settings.bypass ? 0.0f : 1.0f;
+        for (int t = 0; t < count; ++t)
+        {
+            const float left = sanitise (inL[t]);
+            const float right = sanitise (inR[t]);
+            dryL[t] = left;
+            dryR[t] = right;
+
+            const float peak = std::max (std::abs (left), std::abs (right));
+            envelope += (peak - envelope) * (peak > envelope ? attackCoeff : releaseCoeff);
+            threshold += (thresholdTarget - threshold) * smoothCoeff;
+            breathingAmount += (settings.breathing - breathingAmount) * smoothCoeff;
+
+            const float target = 1.0f - network::breathingDepth * breathingAmount * envelope
+                                            / (envelope + threshold + network::detectorEpsilon);
+            breathingGain += (target - breathingGain) * (target < breathingGain ? duckCoeff : bloomCoeff);
+            breathing[t] = breathingGain;
+
+            wetMix += (settings.mix - wetMix) * smoothCoeff;
+            wetEnable += (wetTarget - wetEnable) * smoothCoeff;
+            damping += (dampingTarget - damping) * smoothCoeff;
+            dampingAt[t] = damping;
+            wet[t] = wetMix * wetEnable;
+
+            outputGain += (outputGainTarget - outputGain) * static_cast<double> (smoothCoeff);
+            outputGainAt[t] = outputGain;
+        }
+    }
+
+    // The network, one frame at a time with the eight lines as lanes: read, damp, decay, mix
+    // through the Walsh-Hadamard butterflies, write. Nothing written in a chunk is read in it,
+    // so the chunk's raw delay outputs are read first (and kept for the taps), turned from
+    // line order into frame order, run through the lanes, and turned back to be written.
+    void runNetwork (int count) noexcept
+    {
+        const auto frames = static_cast<std::size_t> (count);
+        for (std::size_t i = 0; i < network::lineCount; ++i)
+        {
+            const float* read = lines[i].buffer.data() + lines[i].position;
+            std::copy (read, read + frames, taps[i].begin());
+        }
+        toFrames (taps, frames);
+
+        const Quad flushBelow = Quad {} + network::flushBelow;
+        const QuadBits magnitudeBits = QuadBits {} + 0x7fffffff;
+        const QuadBits evenLanes { -1, 0, -1, 0 };
+        const auto flushed = [&] (Quad x)
+        {
+            const auto magnitude = reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & magnitudeBits);
+            return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & ~(magnitude < flushBelow));
+        };
+
+        Quad filteredLow = loadQuad (lowpass.data()), filteredHigh = loadQuad (lowpass.data() + 4);
+        Quad decayLow = loadQuad (gain.data()), decayHigh = loadQuad (gain.data() + 4);
+        const Quad targetLow = loadQuad (gainTarget.data()), targetHigh = loadQuad (gainTarget.data() + 4);
+
+        for (std::size_t t = 0; t < frames; ++t)
+        {
+            filteredLow = flushed (filteredLow + (frameLow[t] - filteredLow) * dampingAt[t]);
+            filteredHigh = flushed (filteredHigh + (frameHigh[t] - filteredHigh) * dampingAt[t]);
+            decayLow += (targetLow - decayLow) * smoothCoeff;
+            decayHigh += (targetHigh - decayHigh) * smoothCoeff;
+            const Quad gLow = filteredLow * decayLow;
+            const Quad gHigh = filteredHigh * decayHigh;
+
+            const Quad kLow = __builtin_shufflevector (gLow, gLow, 0, 0, 2, 2) + __builtin_shufflevector (gLow, gLow, 1, 1, 3, 3) * pairSigns;
+            const Quad kHigh = __builtin_shufflevector (gHigh, gHigh, 0, 0, 2, 2) + __builtin_shufflevector (gHigh, gHigh, 1, 1, 3, 3) * pairSigns;
+            const Quad mLow = __builtin_shufflevector (kLow, kLow, 0, 1, 0, 1) + __builtin_shufflevector (kLow, kLow, 2, 3, 2, 3) * quadSigns;
+            const Quad mHigh = __builtin_shufflevector (kHigh, kHigh, 0, 1, 0, 1) + __builtin_shufflevector (kHigh, kHigh, 2, 3, 2, 3) * quadSigns;
+
+            const auto left = reinterpret_cast<QuadBits> (Quad {} + dryL[t]);
+            const auto right = reinterpret_cast<QuadBits> (Quad {} + dryR[t]);
+            const auto input = reinterpret_cast<Quad> ((left & evenLanes) | (right & ~evenLanes));
+            frameLow[t] = network::hadamardScale * (mLow + mHigh) + injectionLow * input;
+            frameHigh[t] = network::hadamardScale * (mLow - mHigh) + injectionHigh * input;
+        }
+
+        storeQuad (lowpass.data(), filteredLow);
+        storeQuad (lowpass.data() + 4, filteredHigh);
+        storeQuad (gain.data(), decayLow);
+        storeQuad (gain.data() + 4, decayHigh);
+
+        toRows (written, frames);
+        for (std::size_t i = 0; i < network::lineCount; ++i)
+        {
+            auto& line = lines[i];
+            std::copy (written[i].begin(), written[i].begin() + count, line.buffer.begin() + static_cast<std::ptrdiff_t> (line.position));
+            if ((line.position += frames) == line.buffer.size())
+                line.position = 0;
+        }
+    }
+
+    using Rows = std::array<std::array<float, network::chunkFrames>, network::lineCount>;
+    using Frames = std::array<Quad, network::chunkFrames>;
+
+    static Quad loadQuad (const float* source) noexcept
+    {
+        Quad quad;
+        __builtin_memcpy (&quad, source, sizeof (quad));
+        return quad;
+    }
+
+    static void storeQuad (float* destination, Quad quad) noexcept
+    {
+        __builtin_memcpy (destination, &quad, sizeof (quad));
+    }
+
+    // Four rows of four values become four columns (an exact copy, only rearranged).
+    static void transposeQuads (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
+    {
+        const Quad ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5);
+        const Quad ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+        const Quad cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5);
+        const Quad cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+        a = __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5);
+        b = __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7);
+        c = __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5);
+        d = __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7);
+    }
+
+    // Line-ordered rows to frame order: lines 0-3 of each frame in frameLow, 4-7 in frameHigh.
+    void toFrames (const Rows& rows, std::size_t frames) noexcept
+    {
+        for (std::size_t t = 0; t < frames; t += 4)
+        {
+            for (std::size_t half = 0; half < 2; ++half)
+            {
+                Quad a = loadQuad (rows[4 * half].data() + t), b = loadQuad (rows[4 * half + 1].data() + t);
+                Quad c = loadQuad (rows[4 * half + 2].data() + t), d = loadQuad (rows[4 * half + 3].data() + t);
+                transposeQuads (a, b, c, d);
+                auto& out = half == 0 ? frameLow : frameHigh;
+                out[t] = a;
+                out[t + 1] = b;
+                out[t + 2] = c;
+                out[t + 3] = d;
+            }
+        }
+    }
+
+    // Frame order back to line-ordered rows.
+    void toRows (Rows& rows, std::size_t frames) const noexcept
+    {
+        for (std::size_t t = 0; t < frames; t += 4)
+        {
+            for (std::size_t half = 0; half < 2; ++half)
+            {
+                const auto& in = half == 0 ? frameLow : frameHigh;
+                Quad a = in[t], b = in[t + 1], c = in[t + 2], d = in[t + 3];
+                transposeQuads (a, b, c, d);
+                storeQuad (rows[4 * half].data() + t, a);
+                storeQuad (rows[4 * half + 1].data() + t, b);
+                storeQuad (rows[4 * half + 2].data() + t, c);
+                storeQuad (rows[4 * half + 3].data() + t, d);
+            }
+        }
+    }
+
+    // The two wet taps, the mix, the output gain and the wet meter, frame by frame.
+    float mixOutput (float* outL, float* outR, int count) noexcept
+    {
+        float meterPeak = 0.0f;
+        for (std::size_t t = 0; t < static_cast<std::size_t> (count); ++t)
+        {
+            float sumL = 0.0f;
+            float sumR = 0.0f;
+            for (std::size_t i = 0; i < network::lineCount; ++i)
+            {
+                sumL += network::leftTap[i] * taps[i][t];
+                sumR += network::rightTap[i] * taps[i][t];
+            }
+            const float wetL = network::tapGain * sumL;
+            const float wetR = network::tapGain * sumR;
+
+            const double level = outputGainAt[t];
+            meter = static_cast<float> (level * static_cast<double> (std::max (std::abs (wetL), std::abs (wetR)))
+                                        * static_cast<double> (breathing[t]) * static_cast<double> (wet[t]));
+            meterPeak = std::max (meterPeak, meter);
+
+            const float mixedL = dryL[t] * (1.0f - wet[t]) + wet[t] * breathing[t] * wetL;
+            const float mixedR = dryR[t] * (1.0f - wet[t]) + wet[t] * breathing[t] * wetR;
+            outL[t] = static_cast<float> (level * static_cast<double> (mixedL));
+            outR[t] = static_cast<float> (level * static_cast<double> (mixedR));
+        }
+        return meterPeak;
+    }
+
+    // Per-frame values of the current chunk.
+    std::array<float, chunk> dryL {}, dryR {}, breathing {}, dampingAt {}, wet {};
+    std::array<double, chunk> outputGainAt {};
+    Rows taps {};        // raw delay outputs, line by line
+    Rows written {};     // what the lines take in, line by line
+    bool targetsValid = false; // whether the targets follow the stored settings at this rate
+    Frames frameLow {};  // lines 0-3 of each frame: raw delay outputs, then what the lines take in
+    Frames frameHigh {}; // lines 4-7 likewise
 };
 
 } // namespace kestrand

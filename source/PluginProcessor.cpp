@@ -187,30 +187,33 @@ void KestrandProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     }
 
     float* left = buffer.getWritePointer (0);
-    float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
     float peak = 0.0f;
     float wetPeak = 0.0f;
 
-    if (right == nullptr)
+    if (channels == 1)
     {
-        for (int i = 0; i < samples; ++i)
+        // The engine hears the one channel on both inputs; the buffer gets the average.
+        for (int done = 0; done < samples;)
         {
-            const auto out = engine.tick (left[i], left[i]);
-            wetPeak = std::max (wetPeak, engine.meter);
-            const float mono = 0.5f * (out.left + out.right);
-            left[i] = mono;
-            peak = std::max (peak, std::abs (mono));
+            const int count = std::min (samples - done, static_cast<int> (monoScratch[0].size()));
+            wetPeak = std::max (wetPeak, engine.process (left + done, left + done, monoScratch[0].data(), monoScratch[1].data(), count));
+            for (int i = 0; i < count; ++i)
+            {
+                const float mono = 0.5f * (monoScratch[0][static_cast<std::size_t> (i)] + monoScratch[1][static_cast<std::size_t> (i)]);
+                left[done + i] = mono;
+                peak = std::max (peak, std::abs (mono));
+            }
+            done += count;
         }
     }
     else
     {
-        for (int i = 0; i < samples; ++i)
+        float* right = buffer.getWritePointer (1);
+        wetPeak = engine.process (left, right, left, right, samples);
+        for (const float* channel : { left, right })
         {
-            const auto out = engine.tick (left[i], right[i]);
-            wetPeak = std::max (wetPeak, engine.meter);
-            left[i] = out.left;
-            right[i] = out.right;
-            peak = std::max ({ peak, std::abs (out.left), std::abs (out.right) });
+            const auto range = samples > 0 ? juce::FloatVectorOperations::findMinAndMax (channel, samples) : juce::Range<float>();
+            peak = std::max ({ peak, range.getEnd(), -range.getStart() });
         }
     }
 

@@ -106,6 +106,7 @@ private:
     std::array<std::atomic<float>*, kestrand::patchSize> patchValues {};
 
     kestrand::Engine engine;
+    std::array<std::array<float, 256>, 2> monoScratch {}; // the engine's two outputs for a mono buffer
 
 public:
     // Set by a state restore; the next block resets the engine.

@@ -111,14 +111,14 @@ TEST (Engine, DecayFollowsSpaceForEveryLine)
         Settings s;
         s.space = c.space;
         const auto engine = preparedEngine (48000.0, s);
-        for (const auto& line : engine.lines)
+        for (std::size_t i = 0; i < engine.lines.size(); ++i)
         {
             // Every line loses 60 dB over the reverberation time, whatever its length.
-            const double passes = 48000.0 * c.seconds / static_cast<double> (line.buffer.size());
-            EXPECT_NEAR (std::pow (static_cast<double> (line.gainTarget), passes), 0.001, 1.0e-5) << "space " << c.space;
+            const double passes = 48000.0 * c.seconds / static_cast<double> (engine.lines[i].buffer.size());
+            EXPECT_NEAR (std::pow (static_cast<double> (engine.gainTarget[i]), passes), 0.001, 1.0e-5) << "space " << c.space;
         }
     }
-    EXPECT_NEAR (preparedEngine (48000.0).lines[0].gainTarget, 0.9421f, 1.0e-4f);
+    EXPECT_NEAR (preparedEngine (48000.0).gainTarget[0], 0.9421f, 1.0e-4f);
 }
 
 TEST (Engine, DampingCutoffFollowsWarmthAndTheRate)
@@ -312,8 +312,8 @@ TEST (Engine, TailsEndInExactZerosNotDenormals)
         ASSERT_NE (std::fpclassify (out.left), FP_SUBNORMAL);
         ASSERT_NE (std::fpclassify (out.right), FP_SUBNORMAL);
     }
-    for (const auto& line : engine.lines)
-        EXPECT_EQ (line.lowpass, 0.0f);
+    for (std::size_t i = 0; i < engine.lines.size(); ++i)
+        EXPECT_EQ (engine.lowpass[i], 0.0f);
 }
 
 TEST (Engine, ResetSilencesTheNetworkAndJumpsToTargets)

@@ -1,0 +1,164 @@
+#include "support/ReferenceEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+// The block engine must give, bit for bit, what the plain sample-by-sample engine gives: for
+// every rate, every way of cutting audio into blocks, settings that change every block, and
+// hostile input.
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+// Noise, music-like bursts with pauses, silence, and now and then a non-finite or huge sample.
+class TestSignal
+{
+public:
+    explicit TestSignal (unsigned seed) : random (seed) {}
+
+    float next (bool hostile)
+    {
+        ++frame;
+        const float burst = (frame / 9000) % 3 == 2 ? 0.0f : 0.9f * std::exp (-static_cast<float> (frame % 9000) / 3000.0f);
+        float sample = burst * unit (random) + 0.01f * unit (random);
+        if (hostile)
+        {
+            switch (random() % 4000)
+            {
+                case 0: sample = std::numeric_limits<float>::quiet_NaN(); break;
+                case 1: sample = std::numeric_limits<float>::infinity(); break;
+                case 2: sample = -1.0e30f; break;
+                case 3: sample = 40.0f; break;
+                case 4: sample = 1.0e-41f; break; // subnormal
+                default: break;
+            }
+        }
+        return sample;
+    }
+
+    kestrand::Settings randomSettings()
+    {
+        kestrand::Settings s;
+        s.breathing = range (-0.1f, 1.1f);
+        s.space = range (-0.1f, 1.1f);
+        s.bloom = range (50.0f, 2500.0f);
+        s.warmth = range (-0.1f, 1.1f);
+        s.mix = range (-0.1f, 1.1f);
+        s.sensitivity = range (-60.0f, 0.0f);
+        s.bypass = random() % 7 == 0;
+        s.output = range (-30.0f, 10.0f);
+        return s;
+    }
+
+    int blockSize() { return static_cast<int> (random() % 700) + (random() % 5 == 0 ? 0 : 1); }
+
+private:
+    float range (float low, float high) { return low + (high - low) * (0.5f + 0.5f * unit (random)); }
+
+    std::mt19937 random;
+    std::uniform_real_distribution<float> unit { -1.0f, 1.0f };
+    long frame = 0;
+};
+
+// Runs both engines side by side; returns the number of frames compared.
+long compare (double rate, double seconds, bool hostile, bool changeSettings, unsigned seed)
+{
+    kestrand::Engine engine;
+    kestrand::reference::ReferenceEngine reference;
+    TestSignal signal (seed);
+    const auto first = signal.randomSettings();
+    engine.set (first);
+    reference.set (first);
+    engine.prepare (rate);
+    reference.prepare (rate);
+
+    const auto total = static_cast<long> (rate * seconds);
+    std::vector<float> left, right, outL, outR;
+    long done = 0;
+    while (done < total)
+    {
+        const int count = static_cast<int> (std::min<long> (signal.blockSize(), total - done));
+        if (changeSettings)
+        {
+            const auto settings = signal.randomSettings();
+            engine.set (settings);
+            reference.set (settings);
+        }
+
+        left.resize (static_cast<std::size_t> (count));
+        right.resize (left.size());
+        for (std::size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = signal.next (hostile);
+            right[i] = signal.next (hostile);
+        }
+        outL = left;
+        outR = right;
+        const float meterPeak = engine.process (outL.data(), outR.data(), outL.data(), outR.data(), count);
+
+        float referencePeak = 0.0f;
+        for (std::size_t i = 0; i < left.size(); ++i)
+        {
+            const auto expected = reference.tick (left[i], right[i]);
+            referencePeak = std::max (referencePeak, reference.meter);
+            if (! sameBits (outL[i], expected.left) || ! sameBits (outR[i], expected.right))
+            {
+                ADD_FAILURE() << "output differs at " << rate << " Hz, frame " << done + static_cast<long> (i) << ": "
+                              << outL[i] << ", " << outR[i] << " instead of " << expected.left << ", " << expected.right;
+                return -1;
+            }
+        }
+        if (! sameBits (meterPeak, referencePeak) || ! sameBits (engine.meter, reference.meter)
+            || ! sameBits (engine.envelope, reference.envelope) || ! sameBits (engine.breathingGain, reference.breathingGain))
+        {
+            ADD_FAILURE() << "published values differ at " << rate << " Hz after frame " << done + count;
+            return -1;
+        }
+        done += count;
+    }
+    return done;
+}
+} // namespace
+
+TEST (EngineReference, BlockEngineMatchesThePlainEngineAtEveryRate)
+{
+    const double rates[] = { 8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
+    unsigned seed = 1;
+    for (const double rate : rates)
+        ASSERT_GT (compare (rate, 12.0, true, true, seed++), 0) << rate << " Hz";
+}
+
+TEST (EngineReference, BlockEngineMatchesThePlainEngineOverMinutes)
+{
+    ASSERT_GT (compare (48000.0, 150.0, false, false, 42), 0) << "steady settings";
+    ASSERT_GT (compare (44100.0, 60.0, true, true, 43), 0) << "changing settings and hostile input";
+}
+
+TEST (EngineReference, SingleTicksAndBlocksAgree)
+{
+    kestrand::Engine blocks, ticks;
+    blocks.prepare (48000.0);
+    ticks.prepare (48000.0);
+    TestSignal signal (9);
+    std::vector<float> left (4096), right (4096);
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = signal.next (true);
+        right[i] = signal.next (true);
+    }
+    std::vector<float> outL (left), outR (right);
+    blocks.process (outL.data(), outR.data(), outL.data(), outR.data(), static_cast<int> (outL.size()));
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        const auto out = ticks.tick (left[i], right[i]);
+        ASSERT_TRUE (sameBits (out.left, outL[i]) && sameBits (out.right, outR[i])) << "frame " << i;
+    }
+}

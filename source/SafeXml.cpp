@@ -104,7 +104,9 @@ public:
             }
             else if (startsWith (p, "<?"))
             {
-                if (! skipPast (p + 2, "?>"))
+                // Inside an element, JUCE's parser loops for ever on a processing instruction
+                // that text follows; outside the root element it skips them as it should.
+                if (depth > 0 || ! skipPast (p + 2, "?>"))
                     return false;
             }
             else if (p[1] == '!')

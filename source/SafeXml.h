@@ -3,9 +3,11 @@
 // Reading XML that comes from outside: preset files written by other people and plug-in
 // states from project files that may be damaged. JUCE's parser follows a document type's
 // external entities (any local file, or a device that never ends), expands nested entities
-// without bound and descends into nested elements by recursion. Everything here reads at
-// most a bounded number of bytes itself and only ever hands the parser text that has no
-// declarations, no entities beyond the predefined and numeric ones, and shallow nesting.
+// without bound, descends into nested elements by recursion and never returns from a
+// processing instruction followed by text inside an element. Everything here reads at most a
+// bounded number of bytes itself and only ever hands the parser text that has no
+// declarations, no entities beyond the predefined and numeric ones, no processing
+// instructions inside elements, and shallow nesting.
 
 #include <juce_core/juce_core.h>
 
@@ -30,8 +32,9 @@ namespace untrustedXml
 }
 
 // Whether JUCE's parser may be given this text: valid UTF-8, no declaration (no document
-// type, no entity), only the five predefined and numeric character references, every tag
-// well-formed and nested no deeper than untrustedXml::maxDepth.
+// type, no entity), only the five predefined and numeric character references, processing
+// instructions only outside elements, every tag well-formed and nested no deeper than
+// untrustedXml::maxDepth.
 bool isSafeXmlText (const juce::String& text);
 
 // The document element of untrusted text, or nullptr when the text is unsafe or not XML.

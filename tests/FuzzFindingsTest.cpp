@@ -1,5 +1,10 @@
 #include "support/PersistenceHarness.h"
 
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+
 using namespace testsupport;
 
 // Faults the fuzzers (fuzz/) found, each as the smallest story that shows it. The inputs they
@@ -16,7 +21,48 @@ double savedValue (KestrandProcessor& processor, const char* id)
     ADD_FAILURE() << "no PARAM for " << id;
     return 0.0;
 }
+// Runs an action that once hung for ever and gives its result; should it hang again, the test
+// program stops with a message instead of waiting for the test runner's time limit.
+template <typename Action>
+auto withoutHanging (const char* what, Action action)
+{
+    std::packaged_task<decltype (action())()> task (std::move (action));
+    auto result = task.get_future();
+    std::thread (std::move (task)).detach();
+    if (result.wait_for (std::chrono::seconds (30)) != std::future_status::ready)
+    {
+        std::fprintf (stderr, "%s did not finish in 30 s\n", what);
+        std::abort();
+    }
+    return result.get();
+}
 } // namespace
+
+// JUCE's XML parser never returns from a processing instruction followed by text inside an
+// element, so a preset file or a saved state holding one hung the editor or the host. Such
+// text is now refused before it reaches the parser; a processing instruction before the
+// document's element (as in every saved file) is still read.
+TEST (FuzzFindings, AProcessingInstructionInsideAnElementIsRefusedRatherThanHanging)
+{
+    TempFolder temp;
+    KestrandProcessor processor;
+    const auto file = temp.file ("instruction.kestrand");
+    ASSERT_TRUE (processor.savePresetFile (file).wasOk());
+    const auto valid = file.loadFileAsString();
+
+    const auto inside = valid.replace ("/>", "><?pi data?>text</KestrandPreset>");
+    ASSERT_TRUE (file.replaceWithText (inside));
+    const auto opened = withoutHanging ("opening the preset", [&] { return processor.loadPresetFile (file); });
+    EXPECT_EQ (opened.getErrorMessage(), "Unsupported preset file.");
+
+    ASSERT_TRUE (file.replaceWithText (valid.replace ("<KestrandPreset", "<?pi data?>\n<KestrandPreset")));
+    EXPECT_TRUE (processor.loadPresetFile (file).wasOk()) << "a processing instruction before the element";
+
+    const auto state = stateXml (processor)->toString (juce::XmlElement::TextFormat().singleLine());
+    const auto damaged = state.replace ("<Comparisons>", "<Comparisons><?pi data?>text");
+    withoutHanging ("restoring the state", [&] { restoreState (processor, stateBlock (damaged)); return 0; });
+    EXPECT_FALSE (processor.resetPending.load()) << "the damaged state was restored";
+}
 
 // A restored value between two steps of a parameter's grid (a bloom of 700.4 ms is valid) snaps
 // to the grid. When it snapped to the value the parameter already held, the parameter tree saw

@@ -47,8 +47,9 @@ inline bool holdsValidValues (const KestrandProcessor& processor)
     return true;
 }
 
-// Every PARAM value of a saved state reads back, narrowed to float, as the value its parameter
-// holds.
+// Every parameter's PARAM value in a saved state reads back, narrowed to float, as the value the
+// parameter holds. (PARAM elements with other ids are a restored document's own and are
+// carried along as they came.)
 inline bool savesWhatItHolds (const KestrandProcessor& processor, const juce::MemoryBlock& saved)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
@@ -56,11 +57,9 @@ inline bool savesWhatItHolds (const KestrandProcessor& processor, const juce::Me
         return false;
 
     for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-    {
-        const auto* held = processor.parameters.getRawParameterValue (param->getStringAttribute ("id"));
-        if (held == nullptr || static_cast<float> (param->getDoubleAttribute ("value")) != held->load())
-            return false;
-    }
+        if (const auto* held = processor.parameters.getRawParameterValue (param->getStringAttribute ("id")))
+            if (static_cast<float> (param->getDoubleAttribute ("value")) != held->load())
+                return false;
     return true;
 }
 

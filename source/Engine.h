@@ -296,49 +296,44 @@ private:
 
     float processChunk (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept
     {
-        runControls (inL, inR, count);
-        runNetwork (count);
+        runNetwork (inL, inR, count);
         return mixOutput (outL, outR, count);
     }
 
-    // The per-sample controls: sanitised inputs, detector, breathing gain and the smoothed
-    // mix, bypass, damping and output gain, each recorded for every frame of the chunk.
-    void runControls (const float* inL, const float* inR, int count) noexcept
+    // One frame of the controls: sanitised inputs, detector, breathing gain and the smoothed
+    // mix, bypass, damping and output gain, recorded for the network and the output mix.
+    void controlStep (std::size_t t, float inL, float inR) noexcept
     {
-        const float wetTarget = settings.bypass ? 0.0f : 1.0f;
-        for (int t = 0; t < count; ++t)
-        {
-            const float left = sanitise (inL[t]);
-            const float right = sanitise (inR[t]);
-            dryL[t] = left;
-            dryR[t] = right;
+        const float left = sanitise (inL);
+        const float right = sanitise (inR);
+        dryL[t] = left;
+        dryR[t] = right;
 
-            const float peak = std::max (std::abs (left), std::abs (right));
-            envelope += (peak - envelope) * (peak > envelope ? attackCoeff : releaseCoeff);
-            threshold += (thresholdTarget - threshold) * smoothCoeff;
-            breathingAmount += (settings.breathing - breathingAmount) * smoothCoeff;
+        const float peak = std::max (std::abs (left), std::abs (right));
+        envelope += (peak - envelope) * (peak > envelope ? attackCoeff : releaseCoeff);
+        threshold += (thresholdTarget - threshold) * smoothCoeff;
+        breathingAmount += (settings.breathing - breathingAmount) * smoothCoeff;
 
-            const float target = 1.0f - network::breathingDepth * breathingAmount * envelope
-                                            / (envelope + threshold + network::detectorEpsilon);
-            breathingGain += (target - breathingGain) * (target < breathingGain ? duckCoeff : bloomCoeff);
-            breathing[t] = breathingGain;
+        const float target = 1.0f - network::breathingDepth * breathingAmount * envelope
+                                        / (envelope + threshold + network::detectorEpsilon);
+        breathingGain += (target - breathingGain) * (target < breathingGain ? duckCoeff : bloomCoeff);
+        breathing[t] = breathingGain;
 
-            wetMix += (settings.mix - wetMix) * smoothCoeff;
-            wetEnable += (wetTarget - wetEnable) * smoothCoeff;
-            damping += (dampingTarget - damping) * smoothCoeff;
-            dampingAt[t] = damping;
-            wet[t] = wetMix * wetEnable;
+        wetMix += (settings.mix - wetMix) * smoothCoeff;
+        wetEnable += ((settings.bypass ? 0.0f : 1.0f) - wetEnable) * smoothCoeff;
+        damping += (dampingTarget - damping) * smoothCoeff;
+        dampingAt[t] = damping;
+        wet[t] = wetMix * wetEnable;
 
-            outputGain += (outputGainTarget - outputGain) * static_cast<double> (smoothCoeff);
-            outputGainAt[t] = outputGain;
-        }
+        outputGain += (outputGainTarget - outputGain) * static_cast<double> (smoothCoeff);
+        outputGainAt[t] = outputGain;
     }
 
-    // The network, one frame at a time with the eight lines as lanes: read, damp, decay, mix
-    // through the Walsh-Hadamard butterflies, write. Nothing written in a chunk is read in it,
-    // so the chunk's raw delay outputs are read first (and kept for the taps), turned from
-    // line order into frame order, run through the lanes, and turned back to be written.
-    void runNetwork (int count) noexcept
+    // The controls and the network, one frame at a time with the eight lines as lanes: read,
+    // damp, decay, mix through the Walsh-Hadamard butterflies, write. Nothing written in a chunk
+    // is read in it, so the chunk's raw delay outputs are read first (and kept for the taps),
+    // turned from line order into frame order, run through the lanes, and turned back.
+    void runNetwork (const float* inL, const float* inR, int count) noexcept
     {
         const auto frames = static_cast<std::size_t> (count);
         for (std::size_t i = 0; i < network::lineCount; ++i)
@@ -363,6 +358,7 @@ private:
 
         for (std::size_t t = 0; t < frames; ++t)
         {
+            controlStep (t, inL[t], inR[t]);
             filteredLow = flushed (filteredLow + (frameLow[t] - filteredLow) * dampingAt[t]);
             filteredHigh = flushed (filteredHigh + (frameHigh[t] - filteredHigh) * dampingAt[t]);
             decayLow += (targetLow - decayLow) * smoothCoeff;
@@ -462,38 +458,64 @@ private:
         }
     }
 
-    // The two wet taps, the mix, the output gain and the wet meter, frame by frame.
+    // The two wet taps, the mix, the output gain and the wet meter, four frames at a time
+    // (the output gain and the meter in double precision).
     float mixOutput (float* outL, float* outR, int count) noexcept
     {
-        float meterPeak = 0.0f;
-        for (std::size_t t = 0; t < static_cast<std::size_t> (count); ++t)
+        using Doubles = double __attribute__ ((vector_size (32)));
+        const auto frames = static_cast<std::size_t> (count);
+
+        for (std::size_t t = 0; t < frames; t += 4)
         {
-            float sumL = 0.0f;
-            float sumR = 0.0f;
+            Quad sumL {};
+            Quad sumR {};
             for (std::size_t i = 0; i < network::lineCount; ++i)
             {
-                sumL += network::leftTap[i] * taps[i][t];
-                sumR += network::rightTap[i] * taps[i][t];
+                const Quad raw = loadQuad (taps[i].data() + t);
+                sumL += network::leftTap[i] * raw;
+                sumR += network::rightTap[i] * raw;
             }
-            const float wetL = network::tapGain * sumL;
-            const float wetR = network::tapGain * sumR;
+            const Quad wetL = network::tapGain * sumL;
+            const Quad wetR = network::tapGain * sumR;
 
-            const double level = outputGainAt[t];
-            meter = static_cast<float> (level * static_cast<double> (std::max (std::abs (wetL), std::abs (wetR)))
-                                        * static_cast<double> (breathing[t]) * static_cast<double> (wet[t]));
-            meterPeak = std::max (meterPeak, meter);
+            const Quad amount = loadQuad (wet.data() + t);
+            const Quad breath = loadQuad (breathing.data() + t);
+            Doubles level;
+            __builtin_memcpy (&level, outputGainAt.data() + t, sizeof (level));
 
-            const float mixedL = dryL[t] * (1.0f - wet[t]) + wet[t] * breathing[t] * wetL;
-            const float mixedR = dryR[t] * (1.0f - wet[t]) + wet[t] * breathing[t] * wetR;
-            outL[t] = static_cast<float> (level * static_cast<double> (mixedL));
-            outR[t] = static_cast<float> (level * static_cast<double> (mixedR));
+            const Quad louder = larger (magnitude (wetL), magnitude (wetR));
+            const Doubles meters = level * __builtin_convertvector (louder, Doubles) * __builtin_convertvector (breath, Doubles)
+                                   * __builtin_convertvector (amount, Doubles);
+            storeQuad (meterAt.data() + t, __builtin_convertvector (meters, Quad));
+
+            const Quad mixedL = loadQuad (dryL.data() + t) * (1.0f - amount) + amount * breath * wetL;
+            const Quad mixedR = loadQuad (dryR.data() + t) * (1.0f - amount) + amount * breath * wetR;
+            storeQuad (wetOutL.data() + t, __builtin_convertvector (level * __builtin_convertvector (mixedL, Doubles), Quad));
+            storeQuad (wetOutR.data() + t, __builtin_convertvector (level * __builtin_convertvector (mixedR, Doubles), Quad));
         }
-        return meterPeak;
+
+        std::copy (wetOutL.begin(), wetOutL.begin() + count, outL);
+        std::copy (wetOutR.begin(), wetOutR.begin() + count, outR);
+        meter = meterAt[frames - 1];
+        return *std::max_element (meterAt.begin(), meterAt.begin() + count);
+    }
+
+    static Quad magnitude (Quad x) noexcept
+    {
+        return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & (QuadBits {} + 0x7fffffff));
+    }
+
+    // Lane by lane what std::max gives: b where a < b, else a.
+    static Quad larger (Quad a, Quad b) noexcept
+    {
+        const auto takeB = a < b;
+        return reinterpret_cast<Quad> ((reinterpret_cast<QuadBits> (b) & takeB) | (reinterpret_cast<QuadBits> (a) & ~takeB));
     }
 
     // Per-frame values of the current chunk.
     std::array<float, chunk> dryL {}, dryR {}, breathing {}, dampingAt {}, wet {};
     std::array<double, chunk> outputGainAt {};
+    std::array<float, chunk> meterAt {}, wetOutL {}, wetOutR {};
     Rows taps {};        // raw delay outputs, line by line
     Rows written {};     // what the lines take in, line by line
     bool targetsValid = false; // whether the targets follow the stored settings at this rate

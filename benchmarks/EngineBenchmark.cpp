@@ -45,6 +45,23 @@ void engineTick (benchmark::State& state)
     reportPerFrame (state, state.range (0));
 }
 
+void engineBlock (benchmark::State& state)
+{
+    const auto frames = static_cast<int> (state.range (0));
+    kestrand::Engine engine;
+    engine.prepare (sampleRate);
+    const auto left = noise (static_cast<std::size_t> (frames)), right = noise (static_cast<std::size_t> (frames) + 1);
+    std::vector<float> outL (left.size()), outR (right.size());
+
+    for (auto _ : state)
+    {
+        engine.set (kestrand::Settings {});
+        benchmark::DoNotOptimize (engine.process (left.data(), right.data(), outL.data(), outR.data(), frames));
+        benchmark::ClobberMemory();
+    }
+    reportPerFrame (state, state.range (0));
+}
+
 void processBlock (benchmark::State& state)
 {
     const auto blockSize = static_cast<int> (state.range (0));
@@ -68,5 +85,6 @@ void processBlock (benchmark::State& state)
 } // namespace
 
 BENCHMARK (engineTick)->Arg (512);
+BENCHMARK (engineBlock)->Arg (512);
 BENCHMARK (processBlock)->Arg (32)->Arg (512)->Arg (4096);
 

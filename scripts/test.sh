@@ -1,26 +1,82 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: the normal build, then the same tests under
-# AddressSanitizer with UndefinedBehaviorSanitizer, then the concurrency tests under
-# ThreadSanitizer.
+# Builds and runs the whole test suite: the normal build (its tests include the host torture
+# tests and the LV2 bundle in jalv on a JACK server), then the same tests under
+# AddressSanitizer with UndefinedBehaviorSanitizer, then the threaded tests under
+# ThreadSanitizer, then every fuzz target for a bounded time.
+#
+#   KESTRAND_FUZZ_SECONDS   seconds of fuzzing for all targets together (default 60; 0 builds
+#                           the fuzz targets and replays their corpora only)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+fuzz_seconds="${KESTRAND_FUZZ_SECONDS:-60}"
+[[ "$fuzz_seconds" =~ ^[0-9]+$ ]] || { echo "KESTRAND_FUZZ_SECONDS must be a whole number of seconds" >&2; exit 2; }
+fuzz_targets=(kestrand-fuzz-state-block kestrand-fuzz-state-xml kestrand-fuzz-preset-file kestrand-fuzz-parameter-text)
+
+# stage NAME: starts a stage; the time each took is listed at the end.
+stage_names=()
+stage_starts=()
+stage() {
+    echo "== $1"
+    stage_names+=("$1")
+    stage_starts+=("$SECONDS")
+}
+report_times() {
+    stage_starts+=("$SECONDS")
+    echo "== Time per stage"
+    for i in "${!stage_names[@]}"; do
+        printf '%6d s  %s\n' $((stage_starts[i + 1] - stage_starts[i])) "${stage_names[i]}"
+    done
+    printf '%6d s  in all\n' "$SECONDS"
+}
+trap report_times EXIT
+
+stage "Set-up"
 "$root/scripts/setup.sh"
 
-echo "== Release build and tests"
+stage "Release build and tests"
 configure build
 build build
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAND_SANITIZER=address -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
 build build-asan kestrand-tests kestrand-host-test
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions="$root/tests/sanitizers/lsan.supp":print_suppressions=0 \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 
-echo "== ThreadSanitizer (concurrency and processing tests)"
+stage "ThreadSanitizer (concurrency, processing and torture tests)"
 configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAND_SANITIZER=thread -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
 build build-tsan kestrand-tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -R '^(Concurrency|ProcessBlock|RealtimeSafety)\.'
+    ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -R '^(Concurrency|ProcessBlock|RealtimeSafety|ProcessorTorture)\.'
+
+stage "Fuzzing ($fuzz_seconds s)"
+configure build-fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTRAND_FUZZ=ON -DKESTRAND_BUILD_TESTS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF -DKESTRAND_COPY_PLUGINS=OFF
+build build-fuzz "${fuzz_targets[@]}"
+
+# All targets at once, each from its seed corpus (the inputs that once found a fault
+# included) into a working corpus of its own; new inputs never land in the source tree.
+pids=()
+for target in "${fuzz_targets[@]}"; do
+    mkdir -p "$root/build-fuzz/corpus/$target" "$root/build-fuzz/artifacts"
+    "$root/build-fuzz/fuzz/$target" "$root/build-fuzz/corpus/$target" "$root/fuzz/corpus/$target" \
+        -dict="$root/fuzz/kestrand.dict" -max_total_time="$fuzz_seconds" -runs="$([ "$fuzz_seconds" -eq 0 ] && echo 0 || echo -1)" \
+        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$root/build-fuzz/artifacts/$target-" >"$root/build-fuzz/$target.log" 2>&1 &
+    pids+=($!)
+done
+failed=0
+for i in "${!fuzz_targets[@]}"; do
+    log="$root/build-fuzz/${fuzz_targets[i]}.log"
+    if wait "${pids[i]}"; then
+        echo "${fuzz_targets[i]}: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0) runs, no finding"
+    else
+        failed=1
+        echo "${fuzz_targets[i]} FAILED (input kept in build-fuzz/artifacts/):" >&2
+        tail -n 40 "$log" >&2
+    fi
+done
+[ "$failed" -eq 0 ]

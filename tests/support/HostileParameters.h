@@ -19,6 +19,15 @@ inline std::vector<float> hostileParameterValues()
     return { std::nanf (""), INFINITY, -INFINITY, -1.0f, 2.0f, 1.0e-40f, -0.0f };
 }
 
+// The text a VST3 wrapper makes of UTF-16 with a lone surrogate in it. (A juce::String always
+// holds valid UTF-8; JUCE reads past the end of one built from anything else.)
+inline juce::String loneSurrogate()
+{
+    using Unit = juce::CharPointer_UTF16::CharType;
+    const Unit units[] = { static_cast<Unit> (0xd800), '1', static_cast<Unit> (0xdfff), 0 };
+    return juce::String (juce::CharPointer_UTF16 (units));
+}
+
 // Texts a user, a script or a damaged project may hand to a parameter.
 inline std::vector<juce::String> hostileParameterTexts()
 {
@@ -30,7 +39,7 @@ inline std::vector<juce::String> hostileParameterTexts()
         "-999999999999999999999999", "%s%n%x", "'; DROP TABLE", "<PARAM id=\"mix\"/>",
         juce::String::fromUTF8 ("\xc2\xbd"), juce::String::fromUTF8 ("\xd9\xa3"),
         juce::String::fromUTF8 ("\xef\xbc\x91\xef\xbc\x92"), juce::String::fromUTF8 ("\xf0\x9f\x8e\x9b"),
-        juce::String::fromUTF8 ("\xff\xfe\x80"), juce::String::repeatedString ("9", 5000),
+        loneSurrogate(), juce::String::repeatedString ("9", 5000),
         "0." + juce::String::repeatedString ("0", 5000) + "1", juce::String::repeatedString ("-", 1000),
         juce::String::repeatedString ("1e", 500),
     };

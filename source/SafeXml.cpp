@@ -1,7 +1,9 @@
 #include "SafeXml.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -193,7 +195,7 @@ private:
             return false;
         skipName();
 
-        for (;;)
+        for (std::size_t attributes = 0;; ++attributes)
         {
             skipSpaces();
 
@@ -209,9 +211,18 @@ private:
                 return ++depth <= maxDepth;
             }
 
-            if (! isNameChar (*p))
+            if (! isNameChar (*p) || attributes == maxAttributesPerTag)
                 return false;
+            const char* const nameStart = p;
             skipName();
+            attributeNames[attributes] = std::string_view (nameStart, static_cast<std::size_t> (p - nameStart));
+
+            // A name given twice is not XML. JUCE's value tree would keep both values, read
+            // the first and save the last, so a restored state would save another sound.
+            for (std::size_t i = 0; i < attributes; ++i)
+                if (attributeNames[i] == attributeNames[attributes])
+                    return false;
+
             skipSpaces();
 
             if (*p != '=')
@@ -253,6 +264,7 @@ private:
 
     const char* p;
     int depth = 0;
+    std::array<std::string_view, maxAttributesPerTag> attributeNames;
 };
 
 // Closes a file descriptor when it goes out of scope.

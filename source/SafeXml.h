@@ -25,6 +25,9 @@ namespace untrustedXml
     // Deepest element nesting accepted (a preset is 1 deep, a plug-in state 3).
     constexpr int maxDepth = 32;
 
+    // Most attributes in one tag (a preset has 9). Each is compared with the tag's others.
+    constexpr std::size_t maxAttributesPerTag = 256;
+
     // Most character references in one attribute value. JUCE copies a value again for every
     // reference in it, so a long value full of references costs time that grows with the
     // square of its length.
@@ -33,7 +36,8 @@ namespace untrustedXml
 
 // Whether JUCE's parser may be given this text: valid UTF-8, no declaration (no document
 // type, no entity), only the five predefined and numeric character references, processing
-// instructions only outside elements, every tag well-formed and nested no deeper than
+// instructions only outside elements, every tag well-formed, with no attribute given twice
+// and at most untrustedXml::maxAttributesPerTag, and nested no deeper than
 // untrustedXml::maxDepth.
 bool isSafeXmlText (const juce::String& text);
 

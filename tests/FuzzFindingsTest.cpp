@@ -96,3 +96,22 @@ TEST (FuzzFindings, ARestoredValueBetweenStepsIsSavedAsTheParameterHoldsIt)
         EXPECT_EQ (saveState (other), saveState (processor)) << id << ": the state saves differently in another instance";
     }
 }
+
+// An attribute named twice in one tag is not XML. The parameter tree kept both values, applied
+// the first and saved the last, so a state restored with the mix given twice played one mix
+// and saved the other. Such text is now refused as a whole, in states and preset files alike.
+TEST (FuzzFindings, AnAttributeNamedTwiceIsRefused)
+{
+    TempFolder temp;
+    KestrandProcessor processor;
+
+    const auto state = stateXml (processor)->toString (juce::XmlElement::TextFormat().singleLine());
+    restoreState (processor, stateBlock (state.replace ("<PARAM id=\"mix\" value=\"", "<PARAM id=\"mix\" value=\"0.9\" value=\"")));
+    EXPECT_FALSE (processor.resetPending.load()) << "a state with the mix given twice was restored";
+    EXPECT_FLOAT_EQ (plain (processor, "mix"), 0.3f);
+
+    const auto file = temp.file ("twice.kestrand");
+    ASSERT_TRUE (processor.savePresetFile (file).wasOk());
+    ASSERT_TRUE (file.replaceWithText (file.loadFileAsString().replace (" mix=\"", " mix=\"0.9\" mix=\"")));
+    EXPECT_EQ (processor.loadPresetFile (file).getErrorMessage(), "Unsupported preset file.");
+}

@@ -14,7 +14,7 @@ using kestrand::presetdialog::outcome;
 // A fresh folder for the test's files, removed afterwards.
 struct TemporaryFolder
 {
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrand-dialog-test", "");
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrand-dialog-test-" + juce::Uuid().toString());
 
     TemporaryFolder() { folder.createDirectory(); }
     ~TemporaryFolder() { folder.deleteRecursively(); }

@@ -87,7 +87,7 @@ class RenderToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrand-render-test", "");
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrand-render-test-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory());
     }
 

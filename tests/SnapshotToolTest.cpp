@@ -119,7 +119,7 @@ std::pair<int, juce::String> runSnapshot (const juce::StringArray& arguments)
 // A fresh folder for the pictures, removed afterwards.
 struct SnapshotProgram : testing::Test
 {
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrand-snapshot-test", "");
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrand-snapshot-test-" + juce::Uuid().toString());
 
     void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
     void TearDown() override { folder.deleteRecursively(); }

@@ -1,9 +1,10 @@
 // kestrand-soak: an hour of audio (or as many minutes as asked) through the processor at
 // 48 kHz, as fast as the machine allows. An audio thread plays the host (blocks of 512
 // samples and shorter, automation of every parameter every 32 samples, noise, tones, clicks,
-// silence and now and then a hostile sample); the main thread, paced by the audio, picks
-// factory sounds, switches and copies banks, saves and restores the state (its own saves,
-// older sounds and damaged copies) and opens preset files. At the end it checks what the host
+// silence and now and then a hostile sample); the main thread, at most once per quarter second
+// of audio and otherwise as often as it keeps up, picks factory sounds, switches and copies
+// banks, saves and restores the state (its own saves, older sounds and damaged copies) and
+// saves and opens preset files. At the end it checks what the host
 // torture tests check: no NaN, infinity or subnormal sample in any output block, no
 // allocation on the audio thread, every state saved along the way restores, and the final
 // state round-trips exactly. Exit status 0 when every invariant held.

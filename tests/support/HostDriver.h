@@ -102,7 +102,6 @@ public:
     std::function<void()> betweenBlocks;
 
     const Report& report() const { return result; }
-    double sampleRate() const { return rate; }
 
 private:
     int nextBlockLength()

@@ -173,8 +173,11 @@ TEST_P (HostTorture, HostileParameterValuesLeaveAPlayableRestorableSound)
     expectCleanRun (driver.report(), GetParam(), "after hostile parameter values");
 }
 
-// The host's message thread (this thread) saves and restores its own saves, older sounds and
-// damaged copies while the host's audio thread processes with automation.
+// The host's message thread (this thread) saves and restores its own saves and older sounds
+// while the host's audio thread processes with automation. (Damaged states are for
+// ProcessorTortureTest and the fuzzers: here the host would parse its own wrapper around the
+// state first, and JUCE's LV2 hosting has undefined behaviour in its Turtle parser for some
+// damaged text.)
 TEST_P (HostTorture, StateTrafficOnTheMessageThreadWhileAudioRuns)
 {
     constexpr int rounds = 300;
@@ -211,16 +214,7 @@ TEST_P (HostTorture, StateTrafficOnTheMessageThreadWhileAudioRuns)
         {
             case 0: restoreState (*plugin, state); break;
             case 1: restoreState (*plugin, sounds.front()); break;
-            case 2:
-            {
-                auto damaged = state;
-                if (random() % 2 == 0)
-                    damaged.setSize (random() % damaged.getSize());
-                else
-                    damaged[static_cast<int> (random() % damaged.getSize())] = static_cast<char> (random());
-                restoreState (*plugin, damaged);
-                break;
-            }
+            case 2: restoreState (*plugin, savedDuringRun.empty() ? state : savedDuringRun[random() % savedDuringRun.size()]); break;
             default: savedDuringRun.push_back (std::move (state)); break;
         }
     }

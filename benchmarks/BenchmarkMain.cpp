@@ -5,12 +5,15 @@
 #include <string>
 #include <unistd.h>
 
-// Runs every benchmark, then prints each per-frame figure as a ratio to the floor network
-// measured in the same run, since absolute times say little on a shared machine.
+// Runs every benchmark, then prints each per-frame figure as a ratio to the floor network and
+// each editor figure as a ratio to the opaque fill of the window, both measured in the same
+// run, since absolute times say little on a shared machine.
 namespace
 {
 constexpr const char* floorName = "floorNetwork/512";
 constexpr const char* perFrame = "per_frame";
+constexpr const char* editorFloorName = "editorFill";
+constexpr const char* editorPrefix = "editor";
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -21,23 +24,37 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
+        {
             if (const auto counter = run.counters.find (perFrame); counter != run.counters.end())
                 figures[run.benchmark_name()] = counter->second.value;
+            if (run.run_type == Run::RT_Iteration && run.benchmark_name().rfind (editorPrefix, 0) == 0)
+                editorFigures[run.benchmark_name()] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+        }
     }
 
     void printRatios() const
     {
-        const auto floor = figures.find (floorName);
-        if (floor == figures.end() || floor->second <= 0.0)
-            return;
-
-        std::printf ("\nCPU time per stereo frame as a ratio to %s (%.2f ns):\n", floorName, floor->second * 1.0e9);
-        for (const auto& [name, seconds] : figures)
-            std::printf ("  %-24s %6.2f x\n", name.c_str(), seconds / floor->second);
+        printTable (figures, floorName, "CPU time per stereo frame", 1.0e9, "ns");
+        printTable (editorFigures, editorFloorName, "CPU time per iteration", 1.0e3, "ms");
     }
 
 private:
-    std::map<std::string, double> figures;
+    using Figures = std::map<std::string, double>; // seconds by benchmark name
+
+    static void printTable (const Figures& table, const char* floorBenchmark, const char* what, double unitsPerSecond,
+                            const char* unit)
+    {
+        const auto floor = table.find (floorBenchmark);
+        if (floor == table.end() || floor->second <= 0.0)
+            return;
+
+        std::printf ("\n%s as a ratio to %s (%.3f %s):\n", what, floorBenchmark, floor->second * unitsPerSecond, unit);
+        for (const auto& [name, seconds] : table)
+            std::printf ("  %-32s %8.2f x\n", name.c_str(), seconds / floor->second);
+    }
+
+    Figures figures;
+    Figures editorFigures;
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "support/EditorInspector.h"
+#include "support/RepaintRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -7,7 +8,8 @@
 
 // What the editor costs on the message thread: a full repaint (opening, uncovering), the
 // refresh that runs 30 times a second while the window is open, and opening the window.
-// Times are per paint, per tick or per editor.
+// Times are per paint, per tick or per editor; the benchmark program also reads each as a
+// ratio to editorFill, the floor of touching every pixel of the window once.
 namespace
 {
 using Editor = std::unique_ptr<juce::AudioProcessorEditor>;
@@ -23,17 +25,52 @@ struct PlayingEditor
 
     PlayingEditor()
     {
+        editor.setVisible (true);
         EditorInspector inspect { editor };
         for (int tick = 0; tick < 100; ++tick)
         {
-            const auto phase = static_cast<float> (tick) * 0.2f;
-            processor.inputLevel = 0.05f + 0.04f * std::sin (phase);
-            processor.breathingGain = 0.6f + 0.3f * std::cos (phase * 0.5f);
-            processor.wetLevel = 0.1f;
+            play (tick);
             inspect.refresh();
         }
     }
+
+    // What the audio thread publishes at a tick while the player plays.
+    void play (int tick)
+    {
+        const auto phase = static_cast<float> (tick) * 0.2f;
+        processor.inputLevel = 0.05f + 0.04f * std::sin (phase);
+        processor.breathingGain = 0.6f + 0.3f * std::cos (phase * 0.5f);
+        processor.wetLevel = 0.1f + 0.05f * std::sin (phase * 0.3f);
+    }
 };
+
+// Paints what the editor asked to repaint since the recorder was last cleared, as the window's
+// peer would on its next frame.
+void paintRequested (KestrandEditor& editor, RepaintRecorder& recorder, juce::Image& image)
+{
+    if (! recorder.areas().isEmpty())
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (recorder.areas());
+        editor.paintEntireComponent (g, true);
+    }
+    recorder.clear();
+}
+
+// The floor: one opaque fill of an image the size of the window, the least any full repaint
+// can cost.
+void editorFill (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::Image image (juce::Image::ARGB, kestrand::layout::editorWidth, kestrand::layout::editorHeight, true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff2a3f4f));
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+}
 
 // The editor's own paint(): background, texts, panel, meters and traces.
 void editorPaintOwn (benchmark::State& state)
@@ -61,24 +98,42 @@ void editorPaintFull (benchmark::State& state)
     }
 }
 
-// What each 30 Hz tick costs: one refresh and the repaint of the areas it marks, the display
-// panel and the footer, with whatever controls overlap them.
+// What each 30 Hz tick costs while the player plays: one refresh with new published values and
+// the repaint of the areas it asks for, with whatever controls overlap them.
 void editorRefresh (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     PlayingEditor playing;
     EditorInspector inspect { playing.editor };
+    auto& recorder = RepaintRecorder::install (playing.editor);
 
-    juce::RectangleList<int> refreshed;
-    for (const auto& area : kestrand::layout::painted::refreshedAreas)
-        refreshed.add ({ area.x, area.y, area.width, area.height });
+    int tick = 100;
+    for (auto _ : state)
+    {
+        playing.play (tick++);
+        inspect.refresh();
+        paintRequested (playing.editor, recorder, playing.image);
+    }
+}
+
+// What each 30 Hz tick costs in an open editor while no audio plays: the display has settled,
+// so the refresh asks for no repaint.
+void editorIdleRefresh (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PlayingEditor playing;
+    EditorInspector inspect { playing.editor };
+    playing.processor.inputLevel = 0.0f;
+    playing.processor.breathingGain = 1.0f;
+    playing.processor.wetLevel = 0.0f;
+    for (int tick = 0; tick < 300; ++tick)
+        inspect.refresh();
+    auto& recorder = RepaintRecorder::install (playing.editor);
 
     for (auto _ : state)
     {
         inspect.refresh();
-        juce::Graphics g (playing.image);
-        g.reduceClipRegion (refreshed);
-        playing.editor.paintEntireComponent (g, true);
+        paintRequested (playing.editor, recorder, playing.image);
     }
 }
 
@@ -105,7 +160,8 @@ void editorConstruction (benchmark::State& state)
     state.SetLabel (cold ? "cold: picture decoded" : "warm: picture cached");
 }
 
-// The first paint of a new editor, which also scales the background to the window's pixels.
+// The first paint of a new editor: its controls and its display area drawn for the first time
+// (the pictures shared by every editor were drawn by an earlier one).
 void editorFirstPaint (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -128,8 +184,10 @@ void editorFirstPaint (benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK (editorFill)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorPaintOwn)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorPaintFull)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorRefresh)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorIdleRefresh)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorConstruction)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorFirstPaint)->Unit (benchmark::kMillisecond);

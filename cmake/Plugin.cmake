@@ -61,6 +61,7 @@ set(KESTRAND_EDITOR_SOURCES
     source/FineSlider.cpp
     source/ActivityDisplay.cpp
     source/EditorPaint.cpp
+    source/EditorPictures.cpp
     source/PresetDialog.cpp)
 target_sources(Kestrand PRIVATE ${KESTRAND_EDITOR_SOURCES})
 set_source_files_properties(${KESTRAND_EDITOR_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")

@@ -1,6 +1,9 @@
 #include "ActivityDisplay.h"
 
+#include "EditorLayout.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kestrand::display
@@ -61,6 +64,39 @@ void scroll (History& history, float newest) noexcept
 {
     std::copy (history.begin() + 1, history.end(), history.begin());
     history.back() = newest;
+}
+
+namespace
+{
+// A height in pixels as whole 1/256 pixels; a value that is not finite gets a mark of its own.
+int subPixels (float pixels) noexcept
+{
+    constexpr float steps = 256.0f, limit = 1.0e6f;
+    if (! std::isfinite (pixels))
+        return INT_MIN;
+    return static_cast<int> (std::lround (std::clamp (pixels, -limit, limit) * steps));
+}
+} // namespace
+
+bool Picture::operator== (const Picture& other) const noexcept
+{
+    return inputLit == other.inputLit && reverbLit == other.reverbLit && openTrace == other.openTrace
+           && inputTrace == other.inputTrace && inputArea == other.inputArea;
+}
+
+Picture picture (const History& inputHistory, const History& openHistory, float smoothedInput, float smoothedWet) noexcept
+{
+    namespace painted = kestrand::layout::painted;
+    Picture shown;
+    shown.inputLit = litSegments (smoothedInput);
+    shown.reverbLit = litSegments (smoothedWet);
+    for (std::size_t i = 0; i < historyLength; ++i)
+    {
+        shown.openTrace[i] = subPixels (painted::openScale * openHistory[i]);
+        shown.inputTrace[i] = subPixels (painted::inputScale * inputHistory[i]);
+        shown.inputArea[i] = subPixels (painted::inputAreaScale * std::sqrt (inputHistory[i]));
+    }
+    return shown;
 }
 
 } // namespace kestrand::display

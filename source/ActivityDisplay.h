@@ -88,4 +88,22 @@ int litSegments (float level) noexcept;
 // Moves every value one place towards the oldest end and puts `newest` at the newest.
 void scroll (History& history, float newest) noexcept;
 
+// The meters and traces as they are drawn: the lit segments of both meters and the height of
+// every point of the two traces and of the input area, in 1/256 pixel (finer than drawing
+// resolves). Two display states with equal pictures look the same, so the editor repaints the
+// display only when its picture changes.
+struct Picture
+{
+    int inputLit = 0;
+    int reverbLit = 0;
+    std::array<int, historyLength> openTrace {};
+    std::array<int, historyLength> inputTrace {};
+    std::array<int, historyLength> inputArea {};
+
+    bool operator== (const Picture& other) const noexcept;
+    bool operator!= (const Picture& other) const noexcept { return ! (*this == other); }
+};
+
+Picture picture (const History& inputHistory, const History& openHistory, float smoothedInput, float smoothedWet) noexcept;
+
 } // namespace kestrand::display

@@ -281,10 +281,9 @@ namespace painted
     inline constexpr Box bannerBox { 333, 683, 455, 18 };
     inline constexpr Box warningBox { 799, 683, 245, 18 };
 
-    // What the refresh changes from tick to tick: the whole display panel (meters, traces,
-    // status line) and the footer's banner and warning. Everything else that paint() draws
-    // changes only when its writer repaints.
-    inline constexpr std::array<Box, 2> refreshedAreas { { panel, { 333, 683, 711, 18 } } };
+    // The meters and traces with the panel beneath them: the part of the window that the display
+    // state draws, cached by the editor and repainted as one when its picture changes.
+    inline constexpr Box displayArea { 284, 157, 510, 102 };
 } // namespace painted
 
 // The preset file dialogs of the "save" and "open" buttons, and the feedback they leave.
@@ -327,17 +326,17 @@ constexpr bool covers (Box outer, Box inner)
            && inner.y + inner.height <= outer.y + outer.height;
 }
 
-// Whatever a tick changes lies inside the areas the refresh repaints.
-constexpr bool refreshCoversTheLivingParts()
+// The display area holds both meters and the traces' clip, so repainting it shows every change
+// of the meters and traces.
+constexpr bool displayAreaHoldsMetersAndTraces()
 {
     using namespace painted;
-    const auto [display, footer] = refreshedAreas;
     const int meterTop = meterBottomY - meterPitch * 23;
-    const Box meters[] { { inputMeter.leftX, meterTop, inputMeter.rightX + meterBarWidth - inputMeter.leftX, meterBottomY + meterBarHeight - meterTop },
-                         { reverbMeter.leftX, meterTop, reverbMeter.rightX + meterBarWidth - reverbMeter.leftX, meterBottomY + meterBarHeight - meterTop } };
-    return covers (display, traceClip) && covers (display, statusLine) && covers (display, meters[0])
-           && covers (display, meters[1]) && covers (footer, bannerBox) && covers (footer, warningBox);
+    const int meterHeight = meterBottomY + meterBarHeight - meterTop;
+    const Box meters[] { { inputMeter.leftX, meterTop, inputMeter.rightX + meterBarWidth - inputMeter.leftX, meterHeight },
+                         { reverbMeter.leftX, meterTop, reverbMeter.rightX + meterBarWidth - reverbMeter.leftX, meterHeight } };
+    return covers (displayArea, traceClip) && covers (displayArea, meters[0]) && covers (displayArea, meters[1]);
 }
-static_assert (refreshCoversTheLivingParts(), "the refresh repaints every part of the display that moves");
+static_assert (displayAreaHoldsMetersAndTraces(), "the display area holds every part of the display that moves");
 
 } // namespace kestrand::layout

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "EditorPictures.h"
 #include "EditorStyle.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@ using namespace kestrand::style;
 
 namespace
 {
-// The metal face of every knob, computed once per look.
+// The metal face of every knob, computed once per process.
 namespace knobFace
 {
     constexpr int size = 512;
@@ -110,10 +111,83 @@ void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float fromA
     arc.addCentredArc (cx, cy, radius, radius, 0.0f, fromAngle, toAngle, true);
     g.strokePath (arc, juce::PathStrokeType (thickness));
 }
+
+// The knob face, shared by every look of the process.
+juce::Image sharedKnobTexture()
+{
+    return kestrand::pictures::shared ({ kestrand::pictures::Kind::knobTexture, knobFace::size, knobFace::size },
+                                       renderKnobTexture);
+}
+
+// Where a knob sits in the area JUCE gives it: centre and radius R.
+struct KnobGeometry
+{
+    float cx, cy, R;
+
+    explicit KnobGeometry (juce::Rectangle<float> sliderArea)
+    {
+        const auto area = sliderArea.reduced (knob::margin);
+        cx = area.getCentreX();
+        cy = area.getCentreY();
+        R = juce::jmin (area.getWidth(), area.getHeight()) / 2.0f;
+    }
+
+    float faceRadius() const { return R - knob::faceInset; }
+
+    void fillCircle (juce::Graphics& g, float centreY, float radius) const
+    {
+        g.fillEllipse (cx - radius, centreY - radius, 2.0f * radius, 2.0f * radius);
+    }
+};
+
+// What a knob of one size shows whatever its value: the shadow, the rim, the well, the metal
+// face and its grooves, drawn over a transparent area of the slider's size. None of it overlaps
+// the ticks, arcs and pointer that are drawn over it.
+void drawKnobBase (juce::Graphics& g, const juce::Image& texture, int width, int height)
+{
+    using namespace knob;
+    const KnobGeometry shape (juce::Rectangle<int> (width, height).toFloat());
+    const auto faceRadius = shape.faceRadius();
+
+    g.setColour (juce::Colours::black.withAlpha (shadowAlpha));
+    for (int k = shadowLayers; k >= 1; --k)
+        shape.fillCircle (g, shape.cy + shadowDrop, shape.R + static_cast<float> (k));
+
+    g.setGradientFill (juce::ColourGradient (rimLight, shape.cx - shape.R, shape.cy - shape.R, rimDark, shape.cx + shape.R,
+                                             shape.cy + shape.R, false));
+    shape.fillCircle (g, shape.cy, shape.R);
+
+    g.setColour (inkColour);
+    shape.fillCircle (g, shape.cy, shape.R - wellInset);
+
+    g.drawImage (texture, { shape.cx - faceRadius, shape.cy - faceRadius, 2.0f * faceRadius, 2.0f * faceRadius },
+                 juce::RectanglePlacement::stretchToFit, false);
+
+    if (faceRadius > 3.0f)
+    {
+        g.setColour (iceColour.withAlpha (0.04f));
+        for (float rho = 3.0f; rho < faceRadius; rho += 2.0f)
+            g.drawEllipse (shape.cx - rho, shape.cy - rho, 2.0f * rho, 2.0f * rho, 0.5f);
+    }
+}
+
+// The static parts of a knob of this size at this pixel scale, shared by every knob and editor.
+juce::Image sharedKnobBase (const juce::Image& texture, int width, int height, float pixelScale)
+{
+    using namespace kestrand::pictures;
+    return shared ({ Kind::knobBase, width, height, pixelScale }, [&]
+    {
+        auto image = makeImage (juce::Image::ARGB, width, height, pixelScale);
+        juce::Graphics g (image);
+        scaleForDrawing (g, pixelScale);
+        drawKnobBase (g, texture, width, height);
+        return image;
+    });
+}
 } // namespace
 
 KestrandEditor::Look::Look()
-    : knobTexture (renderKnobTexture())
+    : knobTexture (sharedKnobTexture())
 {
     setColour (juce::Slider::textBoxTextColourId, inkColour);
     setColour (juce::Slider::textBoxBackgroundColourId, iceColour.withAlpha (0.85f));
@@ -216,22 +290,23 @@ void KestrandEditor::Look::drawButtonBackground (juce::Graphics& g, juce::Button
     }
 }
 
+// The knob's static parts come from the shared picture of its size; the ticks, the track, the
+// value arc and the pointer are drawn over them.
 void KestrandEditor::Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                              float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
 {
     using namespace knob;
-    const auto area = juce::Rectangle<int> (x, y, width, height).toFloat().reduced (margin);
-    const auto cx = area.getCentreX();
-    const auto cy = area.getCentreY();
-    const auto R = juce::jmin (area.getWidth(), area.getHeight()) / 2.0f;
-    const auto faceRadius = R - faceInset;
+    if (width <= 0 || height <= 0)
+        return;
 
-    const auto fillCircle = [&g, cx] (float centreY, float radius)
-    { g.fillEllipse (cx - radius, centreY - radius, 2.0f * radius, 2.0f * radius); };
+    const auto pixelScale = kestrand::pictures::pixelScaleOf (g);
+    kestrand::pictures::drawAt (g, sharedKnobBase (knobTexture, width, height, pixelScale), x, y, pixelScale);
 
-    g.setColour (juce::Colours::black.withAlpha (shadowAlpha));
-    for (int k = shadowLayers; k >= 1; --k)
-        fillCircle (cy + shadowDrop, R + static_cast<float> (k));
+    const KnobGeometry geometry (juce::Rectangle<int> (x, y, width, height).toFloat());
+    const auto cx = geometry.cx;
+    const auto cy = geometry.cy;
+    const auto R = geometry.R;
+    const auto faceRadius = geometry.faceRadius();
 
     for (int i = 0; i < tickCount; ++i)
     {
@@ -240,15 +315,6 @@ void KestrandEditor::Look::drawRotarySlider (juce::Graphics& g, int x, int y, in
         g.setColour (proportion <= sliderPos ? inkColour : mistColour.withAlpha (0.45f));
         g.drawLine ({ pointOnCircle (cx, cy, R + tickInner, angle), pointOnCircle (cx, cy, R + tickOuter, angle) }, tickThickness);
     }
-
-    g.setGradientFill (juce::ColourGradient (rimLight, cx - R, cy - R, rimDark, cx + R, cy + R, false));
-    fillCircle (cy, R);
-
-    g.setColour (inkColour);
-    fillCircle (cy, R - wellInset);
-
-    g.drawImage (knobTexture, { cx - faceRadius, cy - faceRadius, 2.0f * faceRadius, 2.0f * faceRadius },
-                 juce::RectanglePlacement::stretchToFit, false);
 
     const auto arcRadius = R + arcOffset;
     g.setColour (inkColour.withAlpha (0.3f));
@@ -261,13 +327,6 @@ void KestrandEditor::Look::drawRotarySlider (juce::Graphics& g, int x, int y, in
     strokeArc (g, cx, cy, arcRadius, rotaryStartAngle, valueAngle, 3.0f);
     g.setColour (juce::Colours::white.withAlpha (0.85f));
     strokeArc (g, cx, cy, arcRadius, rotaryStartAngle, valueAngle, 1.0f);
-
-    if (faceRadius > 3.0f)
-    {
-        g.setColour (iceColour.withAlpha (0.04f));
-        for (float rho = 3.0f; rho < faceRadius; rho += 2.0f)
-            g.drawEllipse (cx - rho, cy - rho, 2.0f * rho, 2.0f * rho, 0.5f);
-    }
 
     const juce::Line<float> pointer { pointOnCircle (cx, cy, 0.48f * faceRadius, valueAngle),
                                       pointOnCircle (cx, cy, 0.9f * faceRadius, valueAngle) };

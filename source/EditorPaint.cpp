@@ -2,6 +2,7 @@
 
 #include "ActivityDisplay.h"
 #include "EditorLayout.h"
+#include "EditorPictures.h"
 #include "EditorStyle.h"
 
 using namespace kestrand::style;
@@ -37,17 +38,14 @@ constexpr float reflectionThickness = 1.0f;
 constexpr float baselineGlowThickness = 7.0f;
 constexpr float lineThickness = 1.0f;
 
-// The picture scaled to the pixels that `area` covers at `pixelScale`, made again only when
-// that size changes (a window moved to a screen of another scale), so a repaint copies pixels
-// instead of resampling the whole picture 30 times a second.
-void fitPicture (const juce::Image& picture, juce::Image& fitted, juce::Rectangle<int> area, float pixelScale)
+// The picture scaled to the pixels that a window of `width` x `height` covers at `pixelScale`.
+juce::Image scaledPicture (const juce::Image& picture, int width, int height, float pixelScale)
 {
-    const int width = juce::roundToInt (static_cast<float> (area.getWidth()) * pixelScale);
-    const int height = juce::roundToInt (static_cast<float> (area.getHeight()) * pixelScale);
-    if (! picture.isValid() || width <= 0 || height <= 0)
-        fitted = {};
-    else if (fitted.getWidth() != width || fitted.getHeight() != height)
-        fitted = picture.rescaled (width, height, juce::Graphics::highResamplingQuality);
+    const auto pixelWidth = juce::roundToInt (static_cast<float> (width) * pixelScale);
+    const auto pixelHeight = juce::roundToInt (static_cast<float> (height) * pixelScale);
+    if (! picture.isValid() || pixelWidth <= 0 || pixelHeight <= 0)
+        return {};
+    return picture.rescaled (pixelWidth, pixelHeight, juce::Graphics::highResamplingQuality);
 }
 
 juce::Justification justificationFor (painted::Align align)
@@ -81,10 +79,9 @@ void drawTexts (juce::Graphics& g, const std::array<painted::Text, size>& texts,
 }
 
 // Lit segments in glow, unlit ones faint, from the bottom up.
-void drawMeter (juce::Graphics& g, painted::Meter meter, float level)
+void drawMeter (juce::Graphics& g, painted::Meter meter, int lit)
 {
     using namespace painted;
-    const int lit = kestrand::display::litSegments (level);
     for (int i = 0; i < kestrand::display::meter::segments; ++i)
     {
         g.setColour (i < lit ? glowColour : mistColour.withAlpha (alpha::unlitSegment));
@@ -149,17 +146,13 @@ void drawBaseline (juce::Graphics& g)
     g.drawLine (baselineLeft, zeroLine, baselineRight, zeroLine, lineThickness);
     g.drawLine (centreMarkX, centreMarkTop, centreMarkX, centreMarkBottom, lineThickness);
 }
-} // namespace
-
-// Draws everything that is not a control, from the display state and a few processor values
-// read once each. It changes nothing but the scaled copy of the background picture.
-void KestrandEditor::paint (juce::Graphics& g)
+// What the window shows whatever the state: the picture, the header, the panel's tint and
+// captions, the labels and the maker line.
+void drawWindowLayer (juce::Graphics& g, const juce::Image& background, int width, int height, float pixelScale)
 {
     using namespace painted;
-    namespace display = kestrand::display;
-
-    fitPicture (background, scaledBackground, getLocalBounds(), g.getInternalContext().getPhysicalPixelScaleFactor());
-    g.drawImage (scaledBackground, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    if (const auto picture = scaledPicture (background, width, height, pixelScale); picture.isValid())
+        kestrand::pictures::drawAt (g, picture, 0, 0, pixelScale);
 
     g.setColour (inkColour);
     for (std::size_t i = 0; i < headerTexts.size(); ++i)
@@ -173,35 +166,102 @@ void KestrandEditor::paint (juce::Graphics& g)
     g.fillRoundedRectangle (juce::Rectangle<int> (panel.x, panel.y, panel.width, panel.height).toFloat(), panelCorner);
 
     drawTexts (g, meterCaptions, iceColour);
-    drawMeter (g, inputMeter, smoothedInput);
-    drawMeter (g, reverbMeter, smoothedWet);
+    drawTexts (g, panelCaptions, glowColour);
+    drawTexts (g, labels, inkColour);
 
+    g.setColour (inkColour);
+    drawText (g, juce::String (makerPrefix) + JucePlugin_VersionString, font (footerFontHeight), makerBox, Align::left,
+              Setting::line);
+}
+
+// The window layer at a pixel scale, drawn once for every editor of the process: opaque over
+// the picture, transparent where the picture could not be decoded.
+juce::Image sharedWindowLayer (const juce::Image& background, int width, int height, float pixelScale)
+{
+    using namespace kestrand::pictures;
+    return shared ({ Kind::windowLayer, width, height, pixelScale }, [&]
     {
-        const juce::Graphics::ScopedSaveState clipped (g);
-        g.reduceClipRegion (traceClip.x, traceClip.y, traceClip.width, traceClip.height);
-        drawInputArea (g, inputHistory);
-        drawCurve (g, openHistory, glowColour, openScale);
-        drawCurve (g, inputHistory, iceColour.withAlpha (alpha::inputTrace), inputScale);
-        drawBaseline (g);
+        auto layer = makeImage (background.isValid() ? juce::Image::RGB : juce::Image::ARGB, width, height, pixelScale);
+        juce::Graphics g (layer);
+        scaleForDrawing (g, pixelScale);
+        drawWindowLayer (g, background, width, height, pixelScale);
+        return layer;
+    });
+}
+
+bool showsAny (juce::Graphics& g, kestrand::layout::Box box)
+{
+    return g.clipRegionIntersects ({ box.x, box.y, box.width, box.height });
+}
+} // namespace
+
+// The display area drawn over the window layer: both meters, then the input area, the traces and
+// the baseline inside the panel's clip. Drawn again only when what it shows changes.
+const juce::Image& KestrandEditor::displayPictureFor (const kestrand::display::Picture& shows, float pixelScale)
+{
+    using namespace painted;
+    if (displayPictureScale == pixelScale && displayPictureShows == shows)
+        return displayPicture;
+
+    const auto layer = sharedWindowLayer (background, getWidth(), getHeight(), pixelScale);
+    const auto size = kestrand::pictures::makeImage (layer.getFormat(), displayArea.width, displayArea.height, pixelScale);
+    if (displayPicture.getFormat() != size.getFormat() || displayPicture.getBounds() != size.getBounds())
+        displayPicture = size;
+    else
+        displayPicture.clear (displayPicture.getBounds());
+
+    juce::Graphics g (displayPicture);
+    kestrand::pictures::scaleForDrawing (g, pixelScale);
+    g.setOrigin ({ -displayArea.x, -displayArea.y });
+    kestrand::pictures::drawAt (g, layer, 0, 0, pixelScale);
+
+    drawMeter (g, inputMeter, shows.inputLit);
+    drawMeter (g, reverbMeter, shows.reverbLit);
+
+    g.reduceClipRegion (traceClip.x, traceClip.y, traceClip.width, traceClip.height);
+    drawInputArea (g, inputHistory);
+    drawCurve (g, openHistory, glowColour, openScale);
+    drawCurve (g, inputHistory, iceColour.withAlpha (alpha::inputTrace), inputScale);
+    drawBaseline (g);
+
+    displayPictureShows = shows;
+    displayPictureScale = pixelScale;
+    return displayPicture;
+}
+
+// Draws everything that is not a control: the shared window layer, the display area's picture
+// and the texts that follow the state, each only where the repaint needs it.
+void KestrandEditor::paint (juce::Graphics& g)
+{
+    using namespace painted;
+    namespace pictures = kestrand::pictures;
+
+    const auto pixelScale = pictures::pixelScaleOf (g);
+    const auto now = shown();
+
+    pictures::drawAt (g, sharedWindowLayer (background, getWidth(), getHeight(), pixelScale), 0, 0, pixelScale);
+
+    if (showsAny (g, displayArea))
+        pictures::drawAt (g, displayPictureFor (now.display, pixelScale), displayArea.x, displayArea.y, pixelScale);
+
+    const auto smallFont = font (statusFontHeight);
+    if (showsAny (g, statusLine))
+    {
+        g.setColour (iceColour);
+        drawText (g, now.statusWord + statusSeparator + juce::String (now.openPercent) + openSuffix, smallFont, statusLine,
+                  Align::centre, Setting::line);
     }
 
-    drawTexts (g, panelCaptions, glowColour);
+    g.setColour (inkColour);
+    if (showsAny (g, messageBox))
+        drawText (g, now.message, font (messageFontHeight), messageBox, Align::centre, Setting::fitted);
+    if (showsAny (g, bannerBox))
+        drawText (g, now.banner, font (footerFontHeight), bannerBox, Align::centre, Setting::line);
 
-    g.setColour (iceColour);
-    drawText (g, statusWord + statusSeparator + juce::String (display::openPercent (smoothedOpen)) + openSuffix,
-              font (statusFontHeight), statusLine, Align::centre, Setting::line);
-
-    drawTexts (g, labels, inkColour);
-    drawText (g, message, font (messageFontHeight), messageBox, Align::centre, Setting::fitted);
-
-    const auto raw = [this] (const char* id) { return processorRef.parameters.getRawParameterValue (id)->load(); };
-    const auto* banner = display::banner (raw ("bypass"), raw ("mix"), raw ("breathing"), smoothedInput);
-    const bool overloaded = display::overloaded (processorRef.outputPeak.load());
-
-    const auto footerFont = font (footerFontHeight);
-    drawText (g, juce::String (makerPrefix) + JucePlugin_VersionString, footerFont, makerBox, Align::left, Setting::line);
-    drawText (g, banner, footerFont, bannerBox, Align::centre, Setting::line);
-    g.setColour (overloaded ? warningColour : inkColour);
-    drawText (g, overloaded ? display::warnings::lowerOutputTrim : display::warnings::zeroLatency, footerFont, warningBox,
-              Align::right, Setting::line);
+    if (showsAny (g, warningBox))
+    {
+        g.setColour (now.overloaded ? warningColour : inkColour);
+        drawText (g, now.overloaded ? kestrand::display::warnings::lowerOutputTrim : kestrand::display::warnings::zeroLatency,
+                  font (footerFontHeight), warningBox, Align::right, Setting::line);
+    }
 }

@@ -90,7 +90,10 @@ std::unique_ptr<juce::AccessibilityHandler> KestrandEditor::SoundList::createAcc
 KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       processorRef (processorToEdit),
-      tooltipWindow (this, kestrand::layout::tooltipDelayMs)
+      tooltipWindow (this, kestrand::layout::tooltipDelayMs),
+      bypassValue (*processorToEdit.parameters.getRawParameterValue ("bypass")),
+      mixValue (*processorToEdit.parameters.getRawParameterValue ("mix")),
+      breathingValue (*processorToEdit.parameters.getRawParameterValue ("breathing"))
 {
     namespace layout = kestrand::layout;
 
@@ -187,7 +190,7 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
     {
         processorRef.copyToOtherBank();
         message = juce::String (layout::copiedMessage) + layout::copyTargets[processorRef.selectedBank.load() != 0 ? 1 : 0];
-        repaint();
+        repaintChangedParts();
     };
     mixLockButton.setClickingTogglesState (true);
     mixLockAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, "mixlock", mixLockButton);
@@ -203,7 +206,13 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
         controlFor (row.control).setTitle (row.value);
     copyButton.setTitle (layout::copyTitles[0]);
 
+    // Each control keeps its last picture and draws it again as it is until the control itself
+    // changes, so repainting the window does not paint the controls afresh.
+    for (const auto& row : layout::rectangles)
+        controlFor (row.control).setBufferedToImage (true);
+
     openHistory.fill (1.0f);
+    requested = shown();
 
     setSize (layout::editorWidth, layout::editorHeight);
     startTimerHz (layout::refreshHz);
@@ -272,16 +281,15 @@ void KestrandEditor::resized()
 
 // One refresh, 30 times a second and once more right after a bank switch: the status word, the
 // bank buttons, the copy button, the smoothed readings, one step of both traces and the sound
-// list follow the processor, then the display and the footer are repainted (the controls
-// repaint themselves when they change).
+// list follow the processor, then the parts of the window whose picture changed are repainted
+// (the controls repaint themselves when they change).
 void KestrandEditor::timerCallback()
 {
     namespace layout = kestrand::layout;
     namespace display = kestrand::display;
 
-    const auto raw = [this] (const char* id) { return processorRef.parameters.getRawParameterValue (id)->load(); };
     const float gain = processorRef.breathingGain.load();
-    statusWord = display::statusWord (gain, smoothedOpen, raw ("bypass"), raw ("mix"));
+    statusWord = display::statusWord (gain, smoothedOpen, bypassValue.load(), mixValue.load());
 
     const auto bank = processorRef.selectedBank.load() == 0 ? 0 : 1;
     bankAButton.setToggleState (bank == 0, juce::dontSendNotification);
@@ -301,6 +309,40 @@ void KestrandEditor::timerCallback()
         lastPreset = matching;
     presetBox.setSelectedId (matching + 1, juce::dontSendNotification);
 
-    for (const auto& area : layout::painted::refreshedAreas)
-        repaint (area.x, area.y, area.width, area.height);
+    repaintChangedParts();
+}
+
+KestrandEditor::Shown KestrandEditor::shown() const
+{
+    namespace display = kestrand::display;
+    return { display::picture (inputHistory, openHistory, smoothedInput, smoothedWet),
+             statusWord,
+             display::openPercent (smoothedOpen),
+             display::banner (bypassValue.load(), mixValue.load(), breathingValue.load(), smoothedInput),
+             display::overloaded (processorRef.outputPeak.load()),
+             message };
+}
+
+void KestrandEditor::repaintChangedParts()
+{
+    namespace painted = kestrand::layout::painted;
+    const auto now = shown();
+
+    if (now.display != requested.display)
+        repaintArea (painted::displayArea);
+    if (now.statusWord != requested.statusWord || now.openPercent != requested.openPercent)
+        repaintArea (painted::statusLine);
+    if (now.message != requested.message)
+        repaintArea (painted::messageBox);
+    if (now.banner != requested.banner)
+        repaintArea (painted::bannerBox);
+    if (now.overloaded != requested.overloaded)
+        repaintArea (painted::warningBox);
+
+    requested = now;
+}
+
+void KestrandEditor::repaintArea (kestrand::layout::Box area)
+{
+    repaint (area.x, area.y, area.width, area.height);
 }

@@ -56,7 +56,9 @@ public:
         void drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height) override;
 
     private:
-        juce::Image knobTexture;
+        juce::Image knobTexture; // shared by every look of the process
+
+        friend struct EditorInspector;
     };
 
     explicit KestrandEditor (KestrandProcessor& processorToEdit);
@@ -80,6 +82,27 @@ private:
     };
 
     void timerCallback() override;
+
+    // What the window shows of the display state and the processor, as drawn.
+    struct Shown
+    {
+        kestrand::display::Picture display; // meters and traces
+        juce::String statusWord;
+        int openPercent = 100;
+        const char* banner = nullptr;
+        bool overloaded = false;
+        juce::String message;
+    };
+    Shown shown() const;
+
+    // Asks for a repaint of each part of the window whose shown content differs from what the
+    // repaints asked for so far will show: nothing at all while nothing changes.
+    void repaintChangedParts();
+    void repaintArea (kestrand::layout::Box area);
+
+    // The picture of the display area for what it shows at a pixel scale, drawn again only when
+    // that changes.
+    const juce::Image& displayPictureFor (const kestrand::display::Picture& shows, float pixelScale);
 
     void setUpKnob (FineSlider& knob, kestrand::layout::TextBoxSize textBox);
     juce::Component& controlFor (kestrand::layout::Control control);
@@ -129,8 +152,17 @@ private:
     float smoothedWet = 0.0f;
 
     juce::Image background;
-    juce::Image scaledBackground; // background at the display's pixel size, made by the first paint at that size
     int lastPreset = -1; // factory index last matched or browsed to; -1 before either
+
+    // The raw values of the switches and knobs that the status word and the banner read.
+    const std::atomic<float>& bypassValue;
+    const std::atomic<float>& mixValue;
+    const std::atomic<float>& breathingValue;
+
+    Shown requested;                        // what the window shows once the repaints asked for are done
+    juce::Image displayPicture;             // the display area as last drawn
+    kestrand::display::Picture displayPictureShows;
+    float displayPictureScale = 0.0f;       // its pixel scale; 0 while nothing is drawn
 
     // Tests read the private state through this; kestrand-snapshot ticks the refresh in audio
     // time through the clock.

@@ -1,0 +1,51 @@
+#pragma once
+
+// Pictures that look the same in every editor (the knob face, the static parts of each knob
+// size, the window's unchanging layer) are drawn once and shared by all editors of the process
+// instead of being drawn again for every editor and every frame.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace kestrand::pictures
+{
+
+// What a shared picture shows; with its size in component pixels and the pixel scale it was
+// drawn for, it names one picture.
+enum class Kind
+{
+    knobTexture,
+    knobBase,
+    windowLayer
+};
+
+struct Key
+{
+    Kind kind;
+    int width = 0, height = 0;
+    float pixelScale = 1.0f;
+
+    bool operator< (const Key& other) const noexcept;
+};
+
+// The picture under `key`, drawn by `make` the first time it is asked for and kept until the
+// framework shuts down. Message thread only.
+juce::Image shared (const Key& key, const std::function<juce::Image()>& make);
+
+// How many pictures are held, for the tests.
+std::size_t sharedCount();
+
+// An image of `width` x `height` component pixels at `pixelScale`, and a context that draws on
+// it in component pixels; the picture is later drawn back with drawAt.
+juce::Image makeImage (juce::Image::PixelFormat format, int width, int height, float pixelScale);
+void scaleForDrawing (juce::Graphics& g, float pixelScale);
+
+// Draws a picture made at `pixelScale` with its top left at (x, y) in component pixels: a plain
+// copy of pixels when the context's own scale is that pixel scale.
+void drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y, float pixelScale);
+
+// The physical pixels per component pixel of the context.
+float pixelScaleOf (juce::Graphics& g);
+
+} // namespace kestrand::pictures

@@ -16,6 +16,13 @@
 #include <cstddef>
 #include <vector>
 
+// The 8-lane path exists on x86, chosen at run time; other processors take the 4-lane path.
+#if defined(__x86_64__) || defined(__i386__)
+    #define KESTRAND_WIDE_LANES 1
+#else
+    #define KESTRAND_WIDE_LANES 0
+#endif
+
 namespace kestrand
 {
 
@@ -221,6 +228,22 @@ public:
 
     bool isPrepared() const noexcept { return ! lines[0].buffer.empty(); }
 
+    // Whether this processor can run the eight lines as one 8-lane vector (AVX2).
+    static bool wideLanesSupported() noexcept
+    {
+#if KESTRAND_WIDE_LANES
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2");
+#else
+        return false;
+#endif
+    }
+
+    // Runs the 8-lane path where the processor has it (the default) or the 4-lane path that
+    // every processor runs; both give the same bits.
+    void preferWideLanes (bool prefer) noexcept { wideLanes = prefer && wideLanesSupported(); }
+    bool usesWideLanes() const noexcept { return wideLanes; }
+
     // One stereo sample through the whole sound. Requires a prepared engine.
     Frame tick (float left, float right) noexcept
     {
@@ -271,19 +294,17 @@ public:
 private:
     static constexpr double pi = 3.14159265358979323846;
     static constexpr int chunk = network::chunkFrames;
+    static constexpr std::size_t quad = 4;
+    static constexpr int signBit = static_cast<int> (0x80000000u);
+    static constexpr QuadBits magnitudeBits = QuadBits {} + 0x7fffffff;
+    static constexpr Quad largestFinite = Quad {} + 3.40282347e+38f;
+    static constexpr int floatBits (float value) noexcept { return __builtin_bit_cast (int, value); }
 
-    // Lane patterns of the first two butterfly stages, and the input feed of each half.
-    static constexpr Quad pairSigns { 1.0f, -1.0f, 1.0f, -1.0f };
-    static constexpr Quad quadSigns { 1.0f, 1.0f, -1.0f, -1.0f };
+    // Sign bits that negate lanes: the butterflies' differences and the right-hand taps.
+    static constexpr QuadBits oddLanes { 0, signBit, 0, signBit };
+    static constexpr QuadBits upperLanes { 0, 0, signBit, signBit };
     static constexpr Quad injectionLow { network::injection[0], network::injection[1], network::injection[2], network::injection[3] };
     static constexpr Quad injectionHigh { network::injection[4], network::injection[5], network::injection[6], network::injection[7] };
-
-    static float sanitise (float sample) noexcept
-    {
-        if (! std::isfinite (sample))
-            return 0.0f;
-        return std::clamp (sample, -network::maxInput, network::maxInput);
-    }
 
     // The longest chunk that no line's read position wraps inside.
     int chunkLength (int remaining) const noexcept
@@ -296,117 +317,435 @@ private:
 
     float processChunk (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept
     {
-        runNetwork (inL, inR, count);
-        return mixOutput (outL, outR, count);
-    }
-
-    // One frame of the controls: sanitised inputs, detector, breathing gain and the smoothed
-    // mix, bypass, damping and output gain, recorded for the network and the output mix.
-    void controlStep (std::size_t t, float inL, float inR) noexcept
-    {
-        const float left = sanitise (inL);
-        const float right = sanitise (inR);
-        dryL[t] = left;
-        dryR[t] = right;
-
-        const float peak = std::max (std::abs (left), std::abs (right));
-        envelope += (peak - envelope) * (peak > envelope ? attackCoeff : releaseCoeff);
-        threshold += (thresholdTarget - threshold) * smoothCoeff;
-        breathingAmount += (settings.breathing - breathingAmount) * smoothCoeff;
-
-        const float target = 1.0f - network::breathingDepth * breathingAmount * envelope
-                                        / (envelope + threshold + network::detectorEpsilon);
-        breathingGain += (target - breathingGain) * (target < breathingGain ? duckCoeff : bloomCoeff);
-        breathing[t] = breathingGain;
-
-        wetMix += (settings.mix - wetMix) * smoothCoeff;
-        wetEnable += ((settings.bypass ? 0.0f : 1.0f) - wetEnable) * smoothCoeff;
-        damping += (dampingTarget - damping) * smoothCoeff;
-        dampingAt[t] = damping;
-        wet[t] = wetMix * wetEnable;
-
-        outputGain += (outputGainTarget - outputGain) * static_cast<double> (smoothCoeff);
-        outputGainAt[t] = outputGain;
-    }
-
-    // The controls and the network, one frame at a time with the eight lines as lanes: read,
-    // damp, decay, mix through the Walsh-Hadamard butterflies, write. Nothing written in a chunk
-    // is read in it, so the chunk's raw delay outputs are read first (and kept for the taps),
-    // turned from line order into frame order, run through the lanes, and turned back.
-    void runNetwork (const float* inL, const float* inR, int count) noexcept
-    {
         const auto frames = static_cast<std::size_t> (count);
-        for (std::size_t i = 0; i < network::lineCount; ++i)
-        {
-            const float* read = lines[i].buffer.data() + lines[i].position;
-            std::copy (read, read + frames, taps[i].begin());
-        }
-        toFrames (taps, frames);
+#if KESTRAND_WIDE_LANES
+        if (wideLanes)
+            return processChunkWide (inL, inR, outL, outR, frames);
+#endif
+        return processChunkWith<false> (inL, inR, outL, outR, frames);
+    }
 
-        const Quad flushBelow = Quad {} + network::flushBelow;
-        const QuadBits magnitudeBits = QuadBits {} + 0x7fffffff;
-        const QuadBits evenLanes { -1, 0, -1, 0 };
-        const auto flushed = [&] (Quad x)
+#if KESTRAND_WIDE_LANES
+    // The whole chunk compiled for AVX2: the network as one 8-lane vector, and the 4-lane and
+    // double-precision work of the other passes in 256-bit registers.
+    __attribute__ ((target ("avx2"))) float processChunkWide (const float* inL, const float* inR, float* outL, float* outR,
+                                                              std::size_t frames) noexcept
+    {
+        return processChunkWith<true> (inL, inR, outL, outR, frames);
+    }
+#endif
+
+    template <bool wide>
+    [[gnu::always_inline]] float processChunkWith (const float* inL, const float* inR, float* outL, float* outR,
+                                                   std::size_t frames) noexcept
+    {
+        sanitiseInputs (inL, inR, frames);
+        readLines (frames);
+        const bool steady = isSteady();
+#if KESTRAND_WIDE_LANES
+        if constexpr (wide)
         {
-            const auto magnitude = reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & magnitudeBits);
-            return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & ~(magnitude < flushBelow));
+            if (steady)
+                runFramesWide<true> (frames);
+            else
+                runFramesWide<false> (frames);
+        }
+        else
+#endif
+        if (steady)
+            runFrames<true> (frames);
+        else
+            runFrames<false> (frames);
+        writeLines (frames);
+        return mixOutput (outL, outR, frames);
+    }
+
+    // x + (target - x) * coeff == x: a smoothed value that no longer moves, and will not
+    // move for as long as its target stays.
+    template <typename Value>
+    static bool settled (Value value, Value target, Value coeff) noexcept
+    {
+        return value + (target - value) * coeff == value;
+    }
+
+    // Whether every smoothed control except the detector holds still for this chunk, so the
+    // chunk can run with them as constants (the same values every frame would compute).
+    bool isSteady() const noexcept
+    {
+        for (std::size_t i = 0; i < network::lineCount; ++i)
+            if (! settled (gain[i], gainTarget[i], smoothCoeff))
+                return false;
+        return settled (threshold, thresholdTarget, smoothCoeff) && settled (breathingAmount, settings.breathing, smoothCoeff)
+               && settled (wetMix, settings.mix, smoothCoeff) && settled (wetEnable, settings.bypass ? 0.0f : 1.0f, smoothCoeff)
+               && settled (damping, dampingTarget, smoothCoeff)
+               && settled (outputGain, outputGainTarget, static_cast<double> (smoothCoeff));
+    }
+
+    // Non-finite input becomes silence, the rest is clamped to the engine's range; also each
+    // frame's louder input for the detector. Four frames at a time.
+    [[gnu::always_inline]] void sanitiseInputs (const float* inL, const float* inR, std::size_t frames) noexcept
+    {
+        const Quad low = Quad {} - network::maxInput, high = Quad {} + network::maxInput;
+        const auto sanitised = [&] (Quad x)
+        {
+            const auto finite = magnitude (x) <= largestFinite;
+            const Quad kept = choose (x < low, low, choose (high < x, high, x));
+            return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (kept) & finite);
         };
 
-        Quad filteredLow = loadQuad (lowpass.data()), filteredHigh = loadQuad (lowpass.data() + 4);
-        Quad decayLow = loadQuad (gain.data()), decayHigh = loadQuad (gain.data() + 4);
-        const Quad targetLow = loadQuad (gainTarget.data()), targetHigh = loadQuad (gainTarget.data() + 4);
+        std::size_t t = 0;
+        for (; t + quad <= frames; t += quad)
+            sanitiseQuad (sanitised (loadQuad (inL + t)), sanitised (loadQuad (inR + t)), t);
+        if (t < frames)
+        {
+            Quad left {}, right {};
+            for (std::size_t i = 0; t + i < frames; ++i)
+            {
+                left[i] = inL[t + i];
+                right[i] = inR[t + i];
+            }
+            sanitiseQuad (sanitised (left), sanitised (right), t);
+        }
+    }
+
+    [[gnu::always_inline]] void sanitiseQuad (Quad left, Quad right, std::size_t t) noexcept
+    {
+        storeQuad (dryL.data() + t, left);
+        storeQuad (dryR.data() + t, right);
+        storeQuad (peaks.data() + t, larger (magnitude (left), magnitude (right)));
+    }
+
+    // The per-frame controls, held in locals while a chunk runs.
+    struct Controls
+    {
+        float follower, breath, level, amount, mixAmount, enable, damp;
+        double trim;
+    };
+
+    // Their coefficients and targets, constant for the chunk.
+    struct ControlTargets
+    {
+        float attack, release, duck, bloom, smooth;
+        float level, amount, mix, enable, damp;
+        double trim;
+        float steadyDepth, steadyWet;
+    };
+
+    Controls loadControls() const noexcept
+    {
+        return { envelope, breathingGain, threshold, breathingAmount, wetMix, wetEnable, damping, outputGain };
+    }
+
+    ControlTargets controlTargets() const noexcept
+    {
+        return { attackCoeff, releaseCoeff, duckCoeff, bloomCoeff, smoothCoeff,
+                 thresholdTarget, settings.breathing, settings.mix, settings.bypass ? 0.0f : 1.0f, dampingTarget,
+                 outputGainTarget, network::breathingDepth * breathingAmount, wetMix * wetEnable };
+    }
+
+    void storeControls (const Controls& c) noexcept
+    {
+        envelope = c.follower;
+        breathingGain = c.breath;
+        threshold = c.level;
+        breathingAmount = c.amount;
+        wetMix = c.mixAmount;
+        wetEnable = c.enable;
+        damping = c.damp;
+        outputGain = c.trim;
+    }
+
+    // One frame of the detector, the breathing gain and the smoothed controls; records the
+    // breathing gain, the wet amount and the output gain of frame t. When `steady`, the
+    // smoothed controls other than the detector are constants.
+    template <bool steady>
+    [[gnu::always_inline]] void controlFrame (Controls& c, const ControlTargets& k, std::size_t t) noexcept
+    {
+        const float peak = peaks[t];
+        c.follower += (peak - c.follower) * (peak > c.follower ? k.attack : k.release);
+        if constexpr (! steady)
+        {
+            c.level += (k.level - c.level) * k.smooth;
+            c.amount += (k.amount - c.amount) * k.smooth;
+        }
+        const float depth = steady ? k.steadyDepth : network::breathingDepth * c.amount;
+        const float target = 1.0f - depth * c.follower / (c.follower + c.level + network::detectorEpsilon);
+        c.breath += (target - c.breath) * (target < c.breath ? k.duck : k.bloom);
+        breathing[t] = c.breath;
+
+        if constexpr (steady)
+        {
+            wet[t] = k.steadyWet;
+            outputGainAt[t] = c.trim;
+        }
+        else
+        {
+            c.mixAmount += (k.mix - c.mixAmount) * k.smooth;
+            c.enable += (k.enable - c.enable) * k.smooth;
+            c.damp += (k.damp - c.damp) * k.smooth;
+            wet[t] = c.mixAmount * c.enable;
+            c.trim += (k.trim - c.trim) * static_cast<double> (k.smooth);
+            outputGainAt[t] = c.trim;
+        }
+    }
+
+    // The controls and the network, frame by frame, with the eight lines as two 4-lane halves:
+    // damp, decay, mix through the Walsh-Hadamard butterflies, feed the input.
+    template <bool steady>
+    [[gnu::always_inline]] void runFrames (std::size_t frames) noexcept
+    {
+        const QuadBits flushBelow = QuadBits {} + floatBits (network::flushBelow);
+        const auto flushed = [&] (Quad x)
+        {
+            const auto small = (reinterpret_cast<QuadBits> (x) & magnitudeBits) < flushBelow;
+            return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & ~small);
+        };
+
+        Quad filteredLow = loadQuad (lowpass.data()), filteredHigh = loadQuad (lowpass.data() + quad);
+        Quad decayLow = loadQuad (gain.data()), decayHigh = loadQuad (gain.data() + quad);
+        const Quad targetLow = loadQuad (gainTarget.data()), targetHigh = loadQuad (gainTarget.data() + quad);
+        auto controls = loadControls();
+        const auto targets = controlTargets();
 
         for (std::size_t t = 0; t < frames; ++t)
         {
-            controlStep (t, inL[t], inR[t]);
-            filteredLow = flushed (filteredLow + (frameLow[t] - filteredLow) * dampingAt[t]);
-            filteredHigh = flushed (filteredHigh + (frameHigh[t] - filteredHigh) * dampingAt[t]);
-            decayLow += (targetLow - decayLow) * smoothCoeff;
-            decayHigh += (targetHigh - decayHigh) * smoothCoeff;
+            controlFrame<steady> (controls, targets, t);
+            if constexpr (! steady)
+            {
+                decayLow += (targetLow - decayLow) * targets.smooth;
+                decayHigh += (targetHigh - decayHigh) * targets.smooth;
+            }
+
+            float* frame = frameLines[t].data();
+            filteredLow = flushed (filteredLow + (loadQuad (frame) - filteredLow) * controls.damp);
+            filteredHigh = flushed (filteredHigh + (loadQuad (frame + quad) - filteredHigh) * controls.damp);
             const Quad gLow = filteredLow * decayLow;
             const Quad gHigh = filteredHigh * decayHigh;
 
-            const Quad kLow = __builtin_shufflevector (gLow, gLow, 0, 0, 2, 2) + __builtin_shufflevector (gLow, gLow, 1, 1, 3, 3) * pairSigns;
-            const Quad kHigh = __builtin_shufflevector (gHigh, gHigh, 0, 0, 2, 2) + __builtin_shufflevector (gHigh, gHigh, 1, 1, 3, 3) * pairSigns;
-            const Quad mLow = __builtin_shufflevector (kLow, kLow, 0, 1, 0, 1) + __builtin_shufflevector (kLow, kLow, 2, 3, 2, 3) * quadSigns;
-            const Quad mHigh = __builtin_shufflevector (kHigh, kHigh, 0, 1, 0, 1) + __builtin_shufflevector (kHigh, kHigh, 2, 3, 2, 3) * quadSigns;
+            const Quad kLow = __builtin_shufflevector (gLow, gLow, 0, 0, 2, 2) + negate (__builtin_shufflevector (gLow, gLow, 1, 1, 3, 3), oddLanes);
+            const Quad kHigh = __builtin_shufflevector (gHigh, gHigh, 0, 0, 2, 2) + negate (__builtin_shufflevector (gHigh, gHigh, 1, 1, 3, 3), oddLanes);
+            const Quad mLow = __builtin_shufflevector (kLow, kLow, 0, 1, 0, 1) + negate (__builtin_shufflevector (kLow, kLow, 2, 3, 2, 3), upperLanes);
+            const Quad mHigh = __builtin_shufflevector (kHigh, kHigh, 0, 1, 0, 1) + negate (__builtin_shufflevector (kHigh, kHigh, 2, 3, 2, 3), upperLanes);
 
-            const auto left = reinterpret_cast<QuadBits> (Quad {} + dryL[t]);
-            const auto right = reinterpret_cast<QuadBits> (Quad {} + dryR[t]);
-            const auto input = reinterpret_cast<Quad> ((left & evenLanes) | (right & ~evenLanes));
-            frameLow[t] = network::hadamardScale * (mLow + mHigh) + injectionLow * input;
-            frameHigh[t] = network::hadamardScale * (mLow - mHigh) + injectionHigh * input;
+            const Quad pair { dryL[t], dryR[t], 0.0f, 0.0f };
+            const Quad input = __builtin_shufflevector (pair, pair, 0, 1, 0, 1);
+            storeQuad (frame, network::hadamardScale * (mLow + mHigh) + injectionLow * input);
+            storeQuad (frame + quad, network::hadamardScale * (mLow - mHigh) + injectionHigh * input);
         }
 
         storeQuad (lowpass.data(), filteredLow);
-        storeQuad (lowpass.data() + 4, filteredHigh);
+        storeQuad (lowpass.data() + quad, filteredHigh);
         storeQuad (gain.data(), decayLow);
-        storeQuad (gain.data() + 4, decayHigh);
+        storeQuad (gain.data() + quad, decayHigh);
+        storeControls (controls);
+    }
 
-        toRows (written, frames);
-        for (std::size_t i = 0; i < network::lineCount; ++i)
+#if KESTRAND_WIDE_LANES
+    using Lanes = float __attribute__ ((vector_size (32)));
+    using LaneBits = int __attribute__ ((vector_size (32)));
+
+    // The same frames with the eight lines as one 8-lane vector, for processors with AVX2.
+    template <bool steady>
+    __attribute__ ((target ("avx2"))) void runFramesWide (std::size_t frames) noexcept
+    {
+        const LaneBits flushBelow = LaneBits {} + floatBits (network::flushBelow);
+        const LaneBits magnitude = LaneBits {} + 0x7fffffff;
+        const LaneBits odd { 0, signBit, 0, signBit, 0, signBit, 0, signBit };
+        const LaneBits pairs { 0, 0, signBit, signBit, 0, 0, signBit, signBit };
+        const LaneBits upper { 0, 0, 0, 0, signBit, signBit, signBit, signBit };
+        Lanes injection;
+        Lanes filtered, decay, decayTarget;
+        __builtin_memcpy (&injection, network::injection.data(), sizeof (Lanes));
+        __builtin_memcpy (&filtered, lowpass.data(), sizeof (Lanes));
+        __builtin_memcpy (&decay, gain.data(), sizeof (Lanes));
+        __builtin_memcpy (&decayTarget, gainTarget.data(), sizeof (Lanes));
+        auto controls = loadControls();
+        const auto targets = controlTargets();
+
+        for (std::size_t t = 0; t < frames; ++t)
         {
-            auto& line = lines[i];
-            std::copy (written[i].begin(), written[i].begin() + count, line.buffer.begin() + static_cast<std::ptrdiff_t> (line.position));
-            if ((line.position += frames) == line.buffer.size())
-                line.position = 0;
+            controlFrame<steady> (controls, targets, t);
+            if constexpr (! steady)
+                decay += (decayTarget - decay) * targets.smooth;
+
+            Lanes raw;
+            __builtin_memcpy (&raw, frameLines[t].data(), sizeof (Lanes));
+            const Lanes next = filtered + (raw - filtered) * controls.damp;
+            const LaneBits nextBits = reinterpret_cast<LaneBits> (next);
+            filtered = reinterpret_cast<Lanes> (nextBits & ~((nextBits & magnitude) < flushBelow));
+            const Lanes g = filtered * decay;
+
+            const Lanes k = __builtin_shufflevector (g, g, 0, 0, 2, 2, 4, 4, 6, 6)
+                            + reinterpret_cast<Lanes> (reinterpret_cast<LaneBits> (__builtin_shufflevector (g, g, 1, 1, 3, 3, 5, 5, 7, 7)) ^ odd);
+            const Lanes m = __builtin_shufflevector (k, k, 0, 1, 0, 1, 4, 5, 4, 5)
+                            + reinterpret_cast<Lanes> (reinterpret_cast<LaneBits> (__builtin_shufflevector (k, k, 2, 3, 2, 3, 6, 7, 6, 7)) ^ pairs);
+            const Lanes u = __builtin_shufflevector (m, m, 0, 1, 2, 3, 0, 1, 2, 3)
+                            + reinterpret_cast<Lanes> (reinterpret_cast<LaneBits> (__builtin_shufflevector (m, m, 4, 5, 6, 7, 4, 5, 6, 7)) ^ upper);
+
+            const Lanes input { dryL[t], dryR[t], dryL[t], dryR[t], dryL[t], dryR[t], dryL[t], dryR[t] };
+            const Lanes written = network::hadamardScale * u + injection * input;
+            __builtin_memcpy (frameLines[t].data(), &written, sizeof (Lanes));
+        }
+
+        __builtin_memcpy (lowpass.data(), &filtered, sizeof (Lanes));
+        __builtin_memcpy (gain.data(), &decay, sizeof (Lanes));
+        storeControls (controls);
+    }
+#endif
+
+    // The chunk's raw delay outputs, straight from the lines: turned into frame order for the
+    // network (lines 0-3 of each frame in frameLow, 4-7 in frameHigh), and summed into the
+    // two wet taps. Nothing written in a chunk is read in it, so all of it is read first.
+    [[gnu::always_inline]] void readLines (std::size_t frames) noexcept
+    {
+        std::size_t t = 0;
+        for (; t + quad <= frames; t += quad)
+        {
+            std::array<Quad, network::lineCount> rows;
+            for (std::size_t i = 0; i < network::lineCount; ++i)
+                rows[i] = loadQuad (lines[i].buffer.data() + lines[i].position + t);
+            readQuad (rows, t);
+        }
+        if (t < frames)
+        {
+            std::array<Quad, network::lineCount> rows {};
+            for (std::size_t i = 0; i < network::lineCount; ++i)
+                for (std::size_t k = 0; t + k < frames; ++k)
+                    rows[i][k] = lines[i].buffer[lines[i].position + t + k];
+            readQuad (rows, t);
         }
     }
 
-    using Rows = std::array<std::array<float, network::chunkFrames>, network::lineCount>;
-    using Frames = std::array<Quad, network::chunkFrames>;
+    [[gnu::always_inline]] void readQuad (std::array<Quad, network::lineCount> rows, std::size_t t) noexcept
+    {
+        Quad sumL {}, sumR {};
+        for (std::size_t i = 0; i < network::lineCount; ++i)
+        {
+            sumL = network::leftTap[i] > 0.0f ? sumL + rows[i] : sumL - rows[i];
+            sumR = network::rightTap[i] > 0.0f ? sumR + rows[i] : sumR - rows[i];
+        }
+        storeQuad (tapL.data() + t, network::tapGain * sumL);
+        storeQuad (tapR.data() + t, network::tapGain * sumR);
+
+        transposeQuads (rows[0], rows[1], rows[2], rows[3]);
+        transposeQuads (rows[4], rows[5], rows[6], rows[7]);
+        for (std::size_t k = 0; k < quad; ++k)
+        {
+            storeQuad (frameLines[t + k].data(), rows[k]);
+            storeQuad (frameLines[t + k].data() + quad, rows[quad + k]);
+        }
+    }
+
+    // What the network computed, back into the lines in line order; the read positions move on.
+    [[gnu::always_inline]] void writeLines (std::size_t frames) noexcept
+    {
+        std::size_t t = 0;
+        for (; t < frames; t += quad)
+        {
+            std::array<Quad, network::lineCount> rows;
+            for (std::size_t k = 0; k < quad; ++k)
+            {
+                rows[k] = loadQuad (frameLines[t + k].data());
+                rows[quad + k] = loadQuad (frameLines[t + k].data() + quad);
+            }
+            transposeQuads (rows[0], rows[1], rows[2], rows[3]);
+            transposeQuads (rows[4], rows[5], rows[6], rows[7]);
+
+            const std::size_t count = std::min (quad, frames - t);
+            for (std::size_t i = 0; i < network::lineCount; ++i)
+            {
+                float* destination = lines[i].buffer.data() + lines[i].position + t;
+                if (count == quad)
+                    storeQuad (destination, rows[i]);
+                else
+                    for (std::size_t k = 0; k < count; ++k)
+                        destination[k] = rows[i][k];
+            }
+        }
+        for (auto& line : lines)
+            if ((line.position += frames) == line.buffer.size())
+                line.position = 0;
+    }
+
+    // The mix, the output gain and the wet meter, four frames at a time (the output gain and
+    // the meter in double precision); returns the chunk's largest meter value.
+    [[gnu::always_inline]] float mixOutput (float* outL, float* outR, std::size_t frames) noexcept
+    {
+        using Doubles = double __attribute__ ((vector_size (32)));
+        Quad loudest {};
+        for (std::size_t t = 0; t < frames; t += quad)
+        {
+            const Quad wetL = loadQuad (tapL.data() + t);
+            const Quad wetR = loadQuad (tapR.data() + t);
+            const Quad amount = loadQuad (wet.data() + t);
+            const Quad breath = loadQuad (breathing.data() + t);
+            Doubles level;
+            __builtin_memcpy (&level, outputGainAt.data() + t, sizeof (level));
+
+            const Quad louder = larger (magnitude (wetL), magnitude (wetR));
+            const Doubles meters = level * __builtin_convertvector (louder, Doubles) * __builtin_convertvector (breath, Doubles)
+                                   * __builtin_convertvector (amount, Doubles);
+            const Quad meterQuad = __builtin_convertvector (meters, Quad);
+
+            const Quad mixedL = loadQuad (dryL.data() + t) * (1.0f - amount) + amount * breath * wetL;
+            const Quad mixedR = loadQuad (dryR.data() + t) * (1.0f - amount) + amount * breath * wetR;
+            const Quad left = __builtin_convertvector (level * __builtin_convertvector (mixedL, Doubles), Quad);
+            const Quad right = __builtin_convertvector (level * __builtin_convertvector (mixedR, Doubles), Quad);
+
+            const std::size_t count = std::min (quad, frames - t);
+            if (count == quad)
+            {
+                storeQuad (outL + t, left);
+                storeQuad (outR + t, right);
+                loudest = larger (loudest, meterQuad);
+            }
+            else
+            {
+                // Meters are never negative, so the lanes past the end count as silence.
+                const QuadBits lane { 0, 1, 2, 3 };
+                loudest = larger (loudest, reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (meterQuad) & (lane < static_cast<int> (count))));
+                for (std::size_t k = 0; k < count; ++k)
+                {
+                    outL[t + k] = left[k];
+                    outR[t + k] = right[k];
+                }
+            }
+            meter = meterQuad[count - 1];
+        }
+        return std::max (std::max (loudest[0], loudest[1]), std::max (loudest[2], loudest[3]));
+    }
 
     static Quad loadQuad (const float* source) noexcept
     {
-        Quad quad;
-        __builtin_memcpy (&quad, source, sizeof (quad));
-        return quad;
+        Quad result;
+        __builtin_memcpy (&result, source, sizeof (result));
+        return result;
     }
 
-    static void storeQuad (float* destination, Quad quad) noexcept
+    static void storeQuad (float* destination, Quad value) noexcept
     {
-        __builtin_memcpy (destination, &quad, sizeof (quad));
+        __builtin_memcpy (destination, &value, sizeof (value));
     }
+
+    // Flips the sign of the lanes whose sign bit is set in `lanes` (exactly -x, as x * -1).
+    static Quad negate (Quad x, QuadBits lanes) noexcept
+    {
+        return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) ^ lanes);
+    }
+
+    static Quad magnitude (Quad x) noexcept
+    {
+        return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & magnitudeBits);
+    }
+
+    // Lane by lane: `yes` where the mask is set, else `no`.
+    static Quad choose (QuadBits mask, Quad yes, Quad no) noexcept
+    {
+        return reinterpret_cast<Quad> ((reinterpret_cast<QuadBits> (yes) & mask) | (reinterpret_cast<QuadBits> (no) & ~mask));
+    }
+
+    // Lane by lane what std::max gives: b where a < b, else a.
+    static Quad larger (Quad a, Quad b) noexcept { return choose (a < b, b, a); }
 
     // Four rows of four values become four columns (an exact copy, only rearranged).
     static void transposeQuads (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
@@ -421,106 +760,12 @@ private:
         d = __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7);
     }
 
-    // Line-ordered rows to frame order: lines 0-3 of each frame in frameLow, 4-7 in frameHigh.
-    void toFrames (const Rows& rows, std::size_t frames) noexcept
-    {
-        for (std::size_t t = 0; t < frames; t += 4)
-        {
-            for (std::size_t half = 0; half < 2; ++half)
-            {
-                Quad a = loadQuad (rows[4 * half].data() + t), b = loadQuad (rows[4 * half + 1].data() + t);
-                Quad c = loadQuad (rows[4 * half + 2].data() + t), d = loadQuad (rows[4 * half + 3].data() + t);
-                transposeQuads (a, b, c, d);
-                auto& out = half == 0 ? frameLow : frameHigh;
-                out[t] = a;
-                out[t + 1] = b;
-                out[t + 2] = c;
-                out[t + 3] = d;
-            }
-        }
-    }
-
-    // Frame order back to line-ordered rows.
-    void toRows (Rows& rows, std::size_t frames) const noexcept
-    {
-        for (std::size_t t = 0; t < frames; t += 4)
-        {
-            for (std::size_t half = 0; half < 2; ++half)
-            {
-                const auto& in = half == 0 ? frameLow : frameHigh;
-                Quad a = in[t], b = in[t + 1], c = in[t + 2], d = in[t + 3];
-                transposeQuads (a, b, c, d);
-                storeQuad (rows[4 * half].data() + t, a);
-                storeQuad (rows[4 * half + 1].data() + t, b);
-                storeQuad (rows[4 * half + 2].data() + t, c);
-                storeQuad (rows[4 * half + 3].data() + t, d);
-            }
-        }
-    }
-
-    // The two wet taps, the mix, the output gain and the wet meter, four frames at a time
-    // (the output gain and the meter in double precision).
-    float mixOutput (float* outL, float* outR, int count) noexcept
-    {
-        using Doubles = double __attribute__ ((vector_size (32)));
-        const auto frames = static_cast<std::size_t> (count);
-
-        for (std::size_t t = 0; t < frames; t += 4)
-        {
-            Quad sumL {};
-            Quad sumR {};
-            for (std::size_t i = 0; i < network::lineCount; ++i)
-            {
-                const Quad raw = loadQuad (taps[i].data() + t);
-                sumL += network::leftTap[i] * raw;
-                sumR += network::rightTap[i] * raw;
-            }
-            const Quad wetL = network::tapGain * sumL;
-            const Quad wetR = network::tapGain * sumR;
-
-            const Quad amount = loadQuad (wet.data() + t);
-            const Quad breath = loadQuad (breathing.data() + t);
-            Doubles level;
-            __builtin_memcpy (&level, outputGainAt.data() + t, sizeof (level));
-
-            const Quad louder = larger (magnitude (wetL), magnitude (wetR));
-            const Doubles meters = level * __builtin_convertvector (louder, Doubles) * __builtin_convertvector (breath, Doubles)
-                                   * __builtin_convertvector (amount, Doubles);
-            storeQuad (meterAt.data() + t, __builtin_convertvector (meters, Quad));
-
-            const Quad mixedL = loadQuad (dryL.data() + t) * (1.0f - amount) + amount * breath * wetL;
-            const Quad mixedR = loadQuad (dryR.data() + t) * (1.0f - amount) + amount * breath * wetR;
-            storeQuad (wetOutL.data() + t, __builtin_convertvector (level * __builtin_convertvector (mixedL, Doubles), Quad));
-            storeQuad (wetOutR.data() + t, __builtin_convertvector (level * __builtin_convertvector (mixedR, Doubles), Quad));
-        }
-
-        std::copy (wetOutL.begin(), wetOutL.begin() + count, outL);
-        std::copy (wetOutR.begin(), wetOutR.begin() + count, outR);
-        meter = meterAt[frames - 1];
-        return *std::max_element (meterAt.begin(), meterAt.begin() + count);
-    }
-
-    static Quad magnitude (Quad x) noexcept
-    {
-        return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & (QuadBits {} + 0x7fffffff));
-    }
-
-    // Lane by lane what std::max gives: b where a < b, else a.
-    static Quad larger (Quad a, Quad b) noexcept
-    {
-        const auto takeB = a < b;
-        return reinterpret_cast<Quad> ((reinterpret_cast<QuadBits> (b) & takeB) | (reinterpret_cast<QuadBits> (a) & ~takeB));
-    }
-
-    // Per-frame values of the current chunk.
-    std::array<float, chunk> dryL {}, dryR {}, breathing {}, dampingAt {}, wet {};
+    // Per-frame values of the current chunk, padded to whole quads.
+    std::array<float, chunk> dryL {}, dryR {}, peaks {}, breathing {}, wet {}, tapL {}, tapR {};
     std::array<double, chunk> outputGainAt {};
-    std::array<float, chunk> meterAt {}, wetOutL {}, wetOutR {};
-    Rows taps {};        // raw delay outputs, line by line
-    Rows written {};     // what the lines take in, line by line
+    bool wideLanes = wideLanesSupported();
     bool targetsValid = false; // whether the targets follow the stored settings at this rate
-    Frames frameLow {};  // lines 0-3 of each frame: raw delay outputs, then what the lines take in
-    Frames frameHigh {}; // lines 4-7 likewise
+    alignas (32) std::array<LineValues, chunk> frameLines {}; // each frame's raw delay outputs, then what the lines take in
 };
 
 } // namespace kestrand

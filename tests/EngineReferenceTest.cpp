@@ -68,10 +68,15 @@ private:
     long frame = 0;
 };
 
+// How often the settings change: never, before every block, or before one block in fifty
+// (so the smoothed controls settle between changes and start moving again).
+enum class Changes { never, everyBlock, nowAndThen };
+
 // Runs both engines side by side; returns the number of frames compared.
-long compare (double rate, double seconds, bool hostile, bool changeSettings, unsigned seed)
+long compare (double rate, double seconds, bool hostile, Changes changes, unsigned seed, bool wideLanes)
 {
     kestrand::Engine engine;
+    engine.preferWideLanes (wideLanes);
     kestrand::reference::ReferenceEngine reference;
     TestSignal signal (seed);
     const auto first = signal.randomSettings();
@@ -83,10 +88,10 @@ long compare (double rate, double seconds, bool hostile, bool changeSettings, un
     const auto total = static_cast<long> (rate * seconds);
     std::vector<float> left, right, outL, outR;
     long done = 0;
-    while (done < total)
+    for (long block = 0; done < total; ++block)
     {
         const int count = static_cast<int> (std::min<long> (signal.blockSize(), total - done));
-        if (changeSettings)
+        if (changes == Changes::everyBlock || (changes == Changes::nowAndThen && block % 50 == 0))
         {
             const auto settings = signal.randomSettings();
             engine.set (settings);
@@ -111,7 +116,7 @@ long compare (double rate, double seconds, bool hostile, bool changeSettings, un
             referencePeak = std::max (referencePeak, reference.meter);
             if (! sameBits (outL[i], expected.left) || ! sameBits (outR[i], expected.right))
             {
-                ADD_FAILURE() << "output differs at " << rate << " Hz, frame " << done + static_cast<long> (i) << ": "
+                ADD_FAILURE() << (wideLanes ? "8-lane" : "4-lane") << " output differs at " << rate << " Hz, frame " << done + static_cast<long> (i) << ": "
                               << outL[i] << ", " << outR[i] << " instead of " << expected.left << ", " << expected.right;
                 return -1;
             }
@@ -119,7 +124,7 @@ long compare (double rate, double seconds, bool hostile, bool changeSettings, un
         if (! sameBits (meterPeak, referencePeak) || ! sameBits (engine.meter, reference.meter)
             || ! sameBits (engine.envelope, reference.envelope) || ! sameBits (engine.breathingGain, reference.breathingGain))
         {
-            ADD_FAILURE() << "published values differ at " << rate << " Hz after frame " << done + count;
+            ADD_FAILURE() << (wideLanes ? "8-lane" : "4-lane") << " published values differ at " << rate << " Hz after frame " << done + count;
             return -1;
         }
         done += count;
@@ -128,21 +133,41 @@ long compare (double rate, double seconds, bool hostile, bool changeSettings, un
 }
 } // namespace
 
-TEST (EngineReference, BlockEngineMatchesThePlainEngineAtEveryRate)
+// Both lane paths: the 4-lane one that every processor runs, and the 8-lane one where this
+// processor has it (otherwise the engine falls back and the second pass repeats the first).
+class EngineReference : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P (EngineReference, BlockEngineMatchesThePlainEngineAtEveryRate)
 {
     const double rates[] = { 8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
     unsigned seed = 1;
     for (const double rate : rates)
-        ASSERT_GT (compare (rate, 12.0, true, true, seed++), 0) << rate << " Hz";
+        ASSERT_GT (compare (rate, 12.0, true, Changes::everyBlock, seed++, GetParam()), 0) << rate << " Hz";
 }
 
-TEST (EngineReference, BlockEngineMatchesThePlainEngineOverMinutes)
+TEST_P (EngineReference, BlockEngineMatchesThePlainEngineOverMinutes)
 {
-    ASSERT_GT (compare (48000.0, 150.0, false, false, 42), 0) << "steady settings";
-    ASSERT_GT (compare (44100.0, 60.0, true, true, 43), 0) << "changing settings and hostile input";
+    ASSERT_GT (compare (48000.0, 150.0, false, Changes::never, 42, GetParam()), 0) << "steady settings";
+    ASSERT_GT (compare (44100.0, 60.0, true, Changes::everyBlock, 43, GetParam()), 0) << "changing settings and hostile input";
+    ASSERT_GT (compare (96000.0, 60.0, true, Changes::nowAndThen, 44, GetParam()), 0) << "settings that settle, then move";
 }
 
-TEST (EngineReference, SingleTicksAndBlocksAgree)
+INSTANTIATE_TEST_SUITE_P (Lanes, EngineReference, testing::Values (false, true),
+                          [] (const testing::TestParamInfo<bool>& lanes) { return lanes.param ? "EightLanes" : "FourLanes"; });
+
+TEST (EngineLanes, EightLanesAreChosenWhereTheProcessorHasThem)
+{
+    kestrand::Engine engine;
+    EXPECT_EQ (engine.usesWideLanes(), kestrand::Engine::wideLanesSupported());
+    engine.preferWideLanes (false);
+    EXPECT_FALSE (engine.usesWideLanes());
+    engine.preferWideLanes (true);
+    EXPECT_EQ (engine.usesWideLanes(), kestrand::Engine::wideLanesSupported());
+}
+
+TEST (EngineLanes, SingleTicksAndBlocksAgree)
 {
     kestrand::Engine blocks, ticks;
     blocks.prepare (48000.0);

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "support/ReferenceEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -6,6 +7,8 @@
 #include <vector>
 
 // Each figure's "per_frame" counter is the CPU time per stereo sample frame (printed in ns).
+// referenceTick is the plain sample-by-sample engine that the block engine replaced (kept in
+// the tests as the bit-exact reference), so each run shows the engine before and after.
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -45,10 +48,32 @@ void engineTick (benchmark::State& state)
     reportPerFrame (state, state.range (0));
 }
 
-void engineBlock (benchmark::State& state)
+void referenceTick (benchmark::State& state)
+{
+    const auto frames = static_cast<std::size_t> (state.range (0));
+    kestrand::reference::ReferenceEngine engine;
+    engine.prepare (sampleRate);
+    const auto left = noise (frames), right = noise (frames + 1);
+
+    for (auto _ : state)
+    {
+        engine.set (kestrand::Settings {});
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            const auto out = engine.tick (left[i], right[i]);
+            benchmark::DoNotOptimize (out);
+        }
+    }
+    reportPerFrame (state, state.range (0));
+}
+
+// The block path on the lanes this processor runs best, or on the 4-lane path that every
+// processor has.
+void runEngineBlock (benchmark::State& state, bool wideLanes)
 {
     const auto frames = static_cast<int> (state.range (0));
     kestrand::Engine engine;
+    engine.preferWideLanes (wideLanes);
     engine.prepare (sampleRate);
     const auto left = noise (static_cast<std::size_t> (frames)), right = noise (static_cast<std::size_t> (frames) + 1);
     std::vector<float> outL (left.size()), outR (right.size());
@@ -59,8 +84,12 @@ void engineBlock (benchmark::State& state)
         benchmark::DoNotOptimize (engine.process (left.data(), right.data(), outL.data(), outR.data(), frames));
         benchmark::ClobberMemory();
     }
+    state.SetLabel (engine.usesWideLanes() ? "8 lanes" : "4 lanes");
     reportPerFrame (state, state.range (0));
 }
+
+void engineBlock (benchmark::State& state) { runEngineBlock (state, true); }
+void engineBlockFourLanes (benchmark::State& state) { runEngineBlock (state, false); }
 
 void processBlock (benchmark::State& state)
 {
@@ -84,7 +113,9 @@ void processBlock (benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK (referenceTick)->Arg (512);
 BENCHMARK (engineTick)->Arg (512);
 BENCHMARK (engineBlock)->Arg (512);
+BENCHMARK (engineBlockFourLanes)->Arg (512);
 BENCHMARK (processBlock)->Arg (32)->Arg (512)->Arg (4096);
 

@@ -244,11 +244,37 @@ public:
     void preferWideLanes (bool prefer) noexcept { wideLanes = prefer && wideLanesSupported(); }
     bool usesWideLanes() const noexcept { return wideLanes; }
 
-    // One stereo sample through the whole sound. Requires a prepared engine.
+    // One stereo sample through the whole sound, exactly as process would run it, without a
+    // chunk's passes over whole quads. Requires a prepared engine.
     Frame tick (float left, float right) noexcept
     {
+        const Quad in = sanitised (Quad { left, right, 0.0f, 0.0f });
+        dryL[0] = in[0];
+        dryR[0] = in[1];
+        peaks[0] = std::max (std::abs (in[0]), std::abs (in[1]));
+
+        float sumL = 0.0f, sumR = 0.0f;
+        for (std::size_t i = 0; i < network::lineCount; ++i)
+        {
+            const float raw = lines[i].buffer[lines[i].position];
+            frameLines[0][i] = raw;
+            sumL = network::leftTap[i] > 0.0f ? sumL + raw : sumL - raw;
+            sumR = network::rightTap[i] > 0.0f ? sumR + raw : sumR - raw;
+        }
+        tapL[0] = network::tapGain * sumL;
+        tapR[0] = network::tapGain * sumR;
+
+        runFrames<false> (1);
+        for (std::size_t i = 0; i < network::lineCount; ++i)
+        {
+            auto& line = lines[i];
+            line.buffer[line.position] = frameLines[0][i];
+            if (++line.position == line.buffer.size())
+                line.position = 0;
+        }
+
         Frame out {};
-        process (&left, &right, &out.left, &out.right, 1);
+        mixOutput (&out.left, &out.right, 1);
         return out;
     }
 
@@ -381,18 +407,10 @@ private:
                && settled (outputGain, outputGainTarget, static_cast<double> (smoothCoeff));
     }
 
-    // Non-finite input becomes silence, the rest is clamped to the engine's range; also each
-    // frame's louder input for the detector. Four frames at a time.
+    // The chunk's sanitised inputs and each frame's louder input for the detector, four frames
+    // at a time.
     [[gnu::always_inline]] void sanitiseInputs (const float* inL, const float* inR, std::size_t frames) noexcept
     {
-        const Quad low = Quad {} - network::maxInput, high = Quad {} + network::maxInput;
-        const auto sanitised = [&] (Quad x)
-        {
-            const auto finite = magnitude (x) <= largestFinite;
-            const Quad kept = choose (x < low, low, choose (high < x, high, x));
-            return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (kept) & finite);
-        };
-
         std::size_t t = 0;
         for (; t + quad <= frames; t += quad)
             sanitiseQuad (sanitised (loadQuad (inL + t)), sanitised (loadQuad (inR + t)), t);
@@ -406,6 +424,15 @@ private:
             }
             sanitiseQuad (sanitised (left), sanitised (right), t);
         }
+    }
+
+    // Non-finite samples become silence, the rest is clamped to the engine's input range.
+    static Quad sanitised (Quad x) noexcept
+    {
+        const Quad low = Quad {} - network::maxInput, high = Quad {} + network::maxInput;
+        const auto finite = magnitude (x) <= largestFinite;
+        const Quad kept = choose (x < low, low, choose (high < x, high, x));
+        return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (kept) & finite);
     }
 
     [[gnu::always_inline]] void sanitiseQuad (Quad left, Quad right, std::size_t t) noexcept

@@ -107,6 +107,7 @@ inline float smoothingCoefficient (double sampleRate, double seconds) noexcept
 // Four floats processed lane by lane; the eight lines run as two of them, lines 0-3 and 4-7.
 using Quad = float __attribute__ ((vector_size (16)));
 using QuadBits = int __attribute__ ((vector_size (16)));
+using Pairs = double __attribute__ ((vector_size (16)));
 using LineValues = std::array<float, network::lineCount>;
 
 class Engine
@@ -249,8 +250,8 @@ public:
     Frame tick (float left, float right) noexcept
     {
         const Quad in = sanitised (Quad { left, right, 0.0f, 0.0f });
-        dryL[0] = in[0];
-        dryR[0] = in[1];
+        dryL[0] = dryPairs[0] = in[0];
+        dryR[0] = dryPairs[1] = in[1];
         peaks[0] = std::max (std::abs (in[0]), std::abs (in[1]));
 
         float sumL = 0.0f, sumR = 0.0f;
@@ -439,6 +440,8 @@ private:
     {
         storeQuad (dryL.data() + t, left);
         storeQuad (dryR.data() + t, right);
+        storeQuad (dryPairs.data() + 2 * t, __builtin_shufflevector (left, right, 0, 4, 1, 5));
+        storeQuad (dryPairs.data() + 2 * t + quad, __builtin_shufflevector (left, right, 2, 6, 3, 7));
         storeQuad (peaks.data() + t, larger (magnitude (left), magnitude (right)));
     }
 
@@ -554,8 +557,7 @@ private:
             const Quad mLow = __builtin_shufflevector (kLow, kLow, 0, 1, 0, 1) + negate (__builtin_shufflevector (kLow, kLow, 2, 3, 2, 3), upperLanes);
             const Quad mHigh = __builtin_shufflevector (kHigh, kHigh, 0, 1, 0, 1) + negate (__builtin_shufflevector (kHigh, kHigh, 2, 3, 2, 3), upperLanes);
 
-            const Quad pair { dryL[t], dryR[t], 0.0f, 0.0f };
-            const Quad input = __builtin_shufflevector (pair, pair, 0, 1, 0, 1);
+            const Quad input = reinterpret_cast<Quad> (Pairs {} + dryPair (t));
             storeQuad (frame, network::hadamardScale * (mLow + mHigh) + injectionLow * input);
             storeQuad (frame + quad, network::hadamardScale * (mLow - mHigh) + injectionHigh * input);
         }
@@ -570,6 +572,7 @@ private:
 #if KESTRAND_WIDE_LANES
     using Lanes = float __attribute__ ((vector_size (32)));
     using LaneBits = int __attribute__ ((vector_size (32)));
+    using WidePairs = double __attribute__ ((vector_size (32)));
 
     // The same frames with the eight lines as one 8-lane vector, for processors with AVX2.
     template <bool steady>
@@ -609,7 +612,7 @@ private:
             const Lanes u = __builtin_shufflevector (m, m, 0, 1, 2, 3, 0, 1, 2, 3)
                             + reinterpret_cast<Lanes> (reinterpret_cast<LaneBits> (__builtin_shufflevector (m, m, 4, 5, 6, 7, 4, 5, 6, 7)) ^ upper);
 
-            const Lanes input { dryL[t], dryR[t], dryL[t], dryR[t], dryL[t], dryR[t], dryL[t], dryR[t] };
+            const Lanes input = reinterpret_cast<Lanes> (WidePairs {} + dryPair (t));
             const Lanes written = network::hadamardScale * u + injection * input;
             __builtin_memcpy (frameLines[t].data(), &written, sizeof (Lanes));
         }
@@ -621,16 +624,19 @@ private:
 #endif
 
     // The chunk's raw delay outputs, straight from the lines: turned into frame order for the
-    // network (lines 0-3 of each frame in frameLow, 4-7 in frameHigh), and summed into the
-    // two wet taps. Nothing written in a chunk is read in it, so all of it is read first.
+    // network (each frame's eight line values in frameLines), and summed into the two wet
+    // taps. Nothing written in a chunk is read in it, so all of it is read first.
     [[gnu::always_inline]] void readLines (std::size_t frames) noexcept
     {
+        for (std::size_t i = 0; i < network::lineCount; ++i)
+            heads[i] = lines[i].buffer.data() + lines[i].position;
+
         std::size_t t = 0;
         for (; t + quad <= frames; t += quad)
         {
             std::array<Quad, network::lineCount> rows;
             for (std::size_t i = 0; i < network::lineCount; ++i)
-                rows[i] = loadQuad (lines[i].buffer.data() + lines[i].position + t);
+                rows[i] = loadQuad (heads[i] + t);
             readQuad (rows, t);
         }
         if (t < frames)
@@ -638,9 +644,17 @@ private:
             std::array<Quad, network::lineCount> rows {};
             for (std::size_t i = 0; i < network::lineCount; ++i)
                 for (std::size_t k = 0; t + k < frames; ++k)
-                    rows[i][k] = lines[i].buffer[lines[i].position + t + k];
+                    rows[i][k] = heads[i][t + k];
             readQuad (rows, t);
         }
+    }
+
+    // Frame t's left and right input side by side, as one value that fills vectors with them.
+    double dryPair (std::size_t t) const noexcept
+    {
+        double pair;
+        __builtin_memcpy (&pair, dryPairs.data() + 2 * t, sizeof (pair));
+        return pair;
     }
 
     [[gnu::always_inline]] void readQuad (std::array<Quad, network::lineCount> rows, std::size_t t) noexcept
@@ -681,12 +695,11 @@ private:
             const std::size_t count = std::min (quad, frames - t);
             for (std::size_t i = 0; i < network::lineCount; ++i)
             {
-                float* destination = lines[i].buffer.data() + lines[i].position + t;
                 if (count == quad)
-                    storeQuad (destination, rows[i]);
+                    storeQuad (heads[i] + t, rows[i]);
                 else
                     for (std::size_t k = 0; k < count; ++k)
-                        destination[k] = rows[i][k];
+                        heads[i][t + k] = rows[i][k];
             }
         }
         for (auto& line : lines)
@@ -788,6 +801,8 @@ private:
     }
 
     // Per-frame values of the current chunk, padded to whole quads.
+    std::array<float, 2 * chunk> dryPairs {}; // each frame's left and right input, side by side
+    std::array<float*, network::lineCount> heads {}; // each line's first sample of the chunk
     std::array<float, chunk> dryL {}, dryR {}, peaks {}, breathing {}, wet {}, tapL {}, tapR {};
     std::array<double, chunk> outputGainAt {};
     bool wideLanes = wideLanesSupported();

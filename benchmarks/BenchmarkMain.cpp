@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -28,7 +29,13 @@ public:
             if (const auto counter = run.counters.find (perFrame); counter != run.counters.end())
                 figures[run.benchmark_name()] = counter->second.value;
             if (run.run_type == Run::RT_Iteration && run.benchmark_name().rfind (editorPrefix, 0) == 0)
-                editorFigures[run.benchmark_name()] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+            {
+                // With repetitions, the fastest: what the code costs when the machine lets it run.
+                const auto seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+                const auto [figure, isNew] = editorFigures.try_emplace (run.benchmark_name(), seconds);
+                if (! isNew)
+                    figure->second = std::min (figure->second, seconds);
+            }
         }
     }
 

@@ -339,4 +339,22 @@ constexpr bool displayAreaHoldsMetersAndTraces()
 }
 static_assert (displayAreaHoldsMetersAndTraces(), "the display area holds every part of the display that moves");
 
+constexpr bool overlap (Box a, Box b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The controls keep pictures of themselves over the window's unchanging layer, so nothing that
+// the state changes may lie beneath them.
+constexpr bool controlsCoverNothingThatChanges()
+{
+    using namespace painted;
+    for (const auto& row : rectangles)
+        for (const auto living : { displayArea, statusLine, messageBox, bannerBox, warningBox })
+            if (overlap (row.value, living))
+                return false;
+    return true;
+}
+static_assert (controlsCoverNothingThatChanges(), "no control lies over a part of the window that changes");
+
 } // namespace kestrand::layout

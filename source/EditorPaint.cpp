@@ -195,6 +195,11 @@ bool showsAny (juce::Graphics& g, kestrand::layout::Box box)
 }
 } // namespace
 
+juce::Image KestrandEditor::windowLayer (float pixelScale) const
+{
+    return sharedWindowLayer (background, getWidth(), getHeight(), pixelScale);
+}
+
 // The display area drawn over the window layer: both meters, then the input area, the traces and
 // the baseline inside the panel's clip. Drawn again only when what it shows changes.
 const juce::Image& KestrandEditor::displayPictureFor (const kestrand::display::Picture& shows, float pixelScale)
@@ -203,7 +208,7 @@ const juce::Image& KestrandEditor::displayPictureFor (const kestrand::display::P
     if (displayPictureScale == pixelScale && displayPictureShows == shows)
         return displayPicture;
 
-    const auto layer = sharedWindowLayer (background, getWidth(), getHeight(), pixelScale);
+    const auto layer = windowLayer (pixelScale);
     const auto size = kestrand::pictures::makeImage (layer.getFormat(), displayArea.width, displayArea.height, pixelScale);
     if (displayPicture.getFormat() != size.getFormat() || displayPicture.getBounds() != size.getBounds())
         displayPicture = size;
@@ -239,8 +244,7 @@ void KestrandEditor::paint (juce::Graphics& g)
     const auto pixelScale = pictures::pixelScaleOf (g);
     const auto now = shown();
 
-    pictures::drawAt (g, sharedWindowLayer (background, getWidth(), getHeight(), pixelScale), 0, 0, pixelScale);
-
+    pictures::drawAt (g, windowLayer (pixelScale), 0, 0, pixelScale);
     if (showsAny (g, displayArea))
         pictures::drawAt (g, displayPictureFor (now.display, pixelScale), displayArea.x, displayArea.y, pixelScale);
 

@@ -43,10 +43,20 @@ std::size_t sharedCount()
     return holder == nullptr ? 0 : holder->pictures.size();
 }
 
+namespace
+{
+// The physical pixels that `width` x `height` component pixels cover at `pixelScale`.
+juce::Rectangle<int> pixelBounds (int width, int height, float pixelScale)
+{
+    return { juce::jmax (1, juce::roundToInt (static_cast<float> (width) * pixelScale)),
+             juce::jmax (1, juce::roundToInt (static_cast<float> (height) * pixelScale)) };
+}
+} // namespace
+
 juce::Image makeImage (juce::Image::PixelFormat format, int width, int height, float pixelScale)
 {
-    return { format, juce::jmax (1, juce::roundToInt (static_cast<float> (width) * pixelScale)),
-             juce::jmax (1, juce::roundToInt (static_cast<float> (height) * pixelScale)), true };
+    const auto bounds = pixelBounds (width, height, pixelScale);
+    return { format, bounds.getWidth(), bounds.getHeight(), true };
 }
 
 void scaleForDrawing (juce::Graphics& g, float pixelScale)
@@ -64,6 +74,69 @@ void drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y, float 
 float pixelScaleOf (juce::Graphics& g)
 {
     return g.getInternalContext().getPhysicalPixelScaleFactor();
+}
+
+void ControlPicture::install (juce::Component& control, Layer layerBeneath)
+{
+    control.setCachedComponentImage (new ControlPicture (control, std::move (layerBeneath)));
+}
+
+ControlPicture::ControlPicture (juce::Component& controlToKeep, Layer layerBeneath)
+    : control (controlToKeep), layer (std::move (layerBeneath))
+{
+}
+
+void ControlPicture::paint (juce::Graphics& g)
+{
+    const auto pixelScale = pixelScaleOf (g);
+    const auto bounds = control.getLocalBounds();
+    const auto beneath = layer (pixelScale);
+    const auto format = beneath.getFormat() == juce::Image::RGB ? juce::Image::RGB : juce::Image::ARGB;
+
+    if (pixelScale != pictureScale || ! picture.isValid() || picture.getFormat() != format
+        || picture.getBounds() != pixelBounds (bounds.getWidth(), bounds.getHeight(), pixelScale))
+    {
+        picture = makeImage (format, bounds.getWidth(), bounds.getHeight(), pixelScale);
+        pictureScale = pixelScale;
+        validArea.clear();
+    }
+
+    if (! validArea.containsRectangle (bounds))
+    {
+        juce::Graphics pictureGraphics (picture);
+        scaleForDrawing (pictureGraphics, pixelScale);
+        for (const auto& valid : validArea)
+            pictureGraphics.excludeClipRegion (valid);
+
+        if (format == juce::Image::ARGB)
+        {
+            pictureGraphics.setColour (juce::Colours::transparentBlack);
+            pictureGraphics.getInternalContext().fillRect (bounds, true);
+        }
+        if (beneath.isValid())
+            drawAt (pictureGraphics, beneath, -control.getX(), -control.getY(), pixelScale);
+        control.paintEntireComponent (pictureGraphics, true);
+        validArea = bounds;
+    }
+
+    drawAt (g, picture, 0, 0, pixelScale);
+}
+
+bool ControlPicture::invalidateAll()
+{
+    validArea.clear();
+    return true;
+}
+
+bool ControlPicture::invalidate (const juce::Rectangle<int>& area)
+{
+    validArea.subtract (area);
+    return true;
+}
+
+void ControlPicture::releaseResources()
+{
+    picture = {};
 }
 
 } // namespace kestrand::pictures

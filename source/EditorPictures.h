@@ -48,4 +48,32 @@ void drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y, float 
 // The physical pixels per component pixel of the context.
 float pixelScaleOf (juce::Graphics& g);
 
+// A control's last picture, drawn over the part of its parent's unchanging layer that lies
+// beneath it, and drawn again only where the control repainted itself. Over an opaque layer the
+// picture is opaque too, so repainting the window copies its pixels, and the parent need not
+// paint beneath it. Installed with install(); the control owns it. Only for controls whose
+// parent draws nothing but that layer beneath them.
+class ControlPicture final : public juce::CachedComponentImage
+{
+public:
+    // The parent's layer at a pixel scale, in the parent's component pixels.
+    using Layer = std::function<juce::Image (float pixelScale)>;
+
+    static void install (juce::Component& control, Layer layerBeneath);
+
+    void paint (juce::Graphics& g) override;
+    bool invalidateAll() override;
+    bool invalidate (const juce::Rectangle<int>& area) override;
+    void releaseResources() override;
+
+private:
+    ControlPicture (juce::Component& control, Layer layerBeneath);
+
+    juce::Component& control;
+    Layer layer;
+    juce::Image picture;
+    juce::RectangleList<int> validArea;
+    float pictureScale = 0.0f;
+};
+
 } // namespace kestrand::pictures

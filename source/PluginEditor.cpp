@@ -2,6 +2,7 @@
 
 #include "ActivityDisplay.h"
 #include "EditorLayout.h"
+#include "EditorPictures.h"
 #include "EditorStyle.h"
 #include "FactoryPresets.h"
 
@@ -206,10 +207,12 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
         controlFor (row.control).setTitle (row.value);
     copyButton.setTitle (layout::copyTitles[0]);
 
-    // Each control keeps its last picture and draws it again as it is until the control itself
-    // changes, so repainting the window does not paint the controls afresh.
+    // Each control keeps its last picture over the window layer and draws it again as it is
+    // until the control itself changes, so repainting the window does not paint the controls
+    // afresh, nor the window beneath them.
     for (const auto& row : layout::rectangles)
-        controlFor (row.control).setBufferedToImage (true);
+        kestrand::pictures::ControlPicture::install (controlFor (row.control),
+                                                     [this] (float pixelScale) { return windowLayer (pixelScale); });
 
     openHistory.fill (1.0f);
     requested = shown();

@@ -100,6 +100,9 @@ private:
     void repaintChangedParts();
     void repaintArea (kestrand::layout::Box area);
 
+    // What the window shows whatever the state, at a pixel scale: shared by every editor.
+    juce::Image windowLayer (float pixelScale) const;
+
     // The picture of the display area for what it shows at a pixel scale, drawn again only when
     // that changes.
     const juce::Image& displayPictureFor (const kestrand::display::Picture& shows, float pixelScale);

@@ -4,11 +4,15 @@
 // dry/wet mix, a smoothed bypass fade and output trim, plus the playing detector whose
 // breathing gain pulls the wet signal back while the input plays. Plain C++, no framework.
 //
-// Audio runs in short chunks: first the per-sample controls (detector, breathing gain and the
-// smoothed mix, bypass, damping and output gain), then the network with its eight lines as
-// one 8-lane vector, then the output taps and the mix across the chunk. Every value is the
-// result of the same single-precision operations in the same order as the plain per-sample
-// formulation, so the result does not depend on how audio is split into blocks.
+// Audio runs in chunks of up to 64 frames, shorter than any line, in passes: the inputs are
+// sanitised; the chunk's delay outputs are read from the lines, summed into the wet taps and
+// turned into frame order; then frame by frame the detector, the breathing gain and the
+// smoothed controls run beside the network, its eight lines as lanes of vectors (two halves
+// of four, or one of eight where the processor has AVX2); the results go back into the lines,
+// and the mix, output gain and meter run four frames at a time. While the smoothed controls
+// have settled they run as constants. Every value is the result of the same single-precision
+// operations in the same order as the plain per-sample formulation, so the result depends
+// neither on how audio is split into blocks nor on the lanes the processor has.
 
 #include <algorithm>
 #include <array>
@@ -16,12 +20,7 @@
 #include <cstddef>
 #include <vector>
 
-// The 8-lane path exists on x86, chosen at run time; other processors take the 4-lane path.
-#if defined(__x86_64__) || defined(__i386__)
-    #define KESTRAND_WIDE_LANES 1
-#else
-    #define KESTRAND_WIDE_LANES 0
-#endif
+#include "EngineLanes.h"
 
 namespace kestrand
 {
@@ -104,11 +103,9 @@ inline float smoothingCoefficient (double sampleRate, double seconds) noexcept
     return static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * seconds)));
 }
 
-// Four floats processed lane by lane; the eight lines run as two of them, lines 0-3 and 4-7.
-using Quad = float __attribute__ ((vector_size (16)));
-using QuadBits = int __attribute__ ((vector_size (16)));
-using Pairs = double __attribute__ ((vector_size (16)));
 using LineValues = std::array<float, network::lineCount>;
+using lanes::Quad;
+using lanes::QuadBits;
 
 class Engine
 {
@@ -322,14 +319,10 @@ private:
     static constexpr double pi = 3.14159265358979323846;
     static constexpr int chunk = network::chunkFrames;
     static constexpr std::size_t quad = 4;
-    static constexpr int signBit = static_cast<int> (0x80000000u);
-    static constexpr QuadBits magnitudeBits = QuadBits {} + 0x7fffffff;
-    static constexpr Quad largestFinite = Quad {} + 3.40282347e+38f;
-    static constexpr int floatBits (float value) noexcept { return __builtin_bit_cast (int, value); }
 
     // Sign bits that negate lanes: the butterflies' differences and the right-hand taps.
-    static constexpr QuadBits oddLanes { 0, signBit, 0, signBit };
-    static constexpr QuadBits upperLanes { 0, 0, signBit, signBit };
+    static constexpr QuadBits oddLanes { 0, lanes::signBit, 0, lanes::signBit };
+    static constexpr QuadBits upperLanes { 0, 0, lanes::signBit, lanes::signBit };
     static constexpr Quad injectionLow { network::injection[0], network::injection[1], network::injection[2], network::injection[3] };
     static constexpr Quad injectionHigh { network::injection[4], network::injection[5], network::injection[6], network::injection[7] };
 
@@ -414,7 +407,7 @@ private:
     {
         std::size_t t = 0;
         for (; t + quad <= frames; t += quad)
-            sanitiseQuad (sanitised (loadQuad (inL + t)), sanitised (loadQuad (inR + t)), t);
+            sanitiseQuad (sanitised (lanes::loadQuad (inL + t)), sanitised (lanes::loadQuad (inR + t)), t);
         if (t < frames)
         {
             Quad left {}, right {};
@@ -431,18 +424,18 @@ private:
     static Quad sanitised (Quad x) noexcept
     {
         const Quad low = Quad {} - network::maxInput, high = Quad {} + network::maxInput;
-        const auto finite = magnitude (x) <= largestFinite;
-        const Quad kept = choose (x < low, low, choose (high < x, high, x));
+        const auto finite = lanes::magnitude (x) <= lanes::largestFinite;
+        const Quad kept = lanes::choose (x < low, low, lanes::choose (high < x, high, x));
         return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (kept) & finite);
     }
 
     [[gnu::always_inline]] void sanitiseQuad (Quad left, Quad right, std::size_t t) noexcept
     {
-        storeQuad (dryL.data() + t, left);
-        storeQuad (dryR.data() + t, right);
-        storeQuad (dryPairs.data() + 2 * t, __builtin_shufflevector (left, right, 0, 4, 1, 5));
-        storeQuad (dryPairs.data() + 2 * t + quad, __builtin_shufflevector (left, right, 2, 6, 3, 7));
-        storeQuad (peaks.data() + t, larger (magnitude (left), magnitude (right)));
+        lanes::storeQuad (dryL.data() + t, left);
+        lanes::storeQuad (dryR.data() + t, right);
+        lanes::storeQuad (dryPairs.data() + 2 * t, __builtin_shufflevector (left, right, 0, 4, 1, 5));
+        lanes::storeQuad (dryPairs.data() + 2 * t + quad, __builtin_shufflevector (left, right, 2, 6, 3, 7));
+        lanes::storeQuad (peaks.data() + t, lanes::larger (lanes::magnitude (left), lanes::magnitude (right)));
     }
 
     // The per-frame controls, held in locals while a chunk runs.
@@ -524,16 +517,16 @@ private:
     template <bool steady>
     [[gnu::always_inline]] void runFrames (std::size_t frames) noexcept
     {
-        const QuadBits flushBelow = QuadBits {} + floatBits (network::flushBelow);
+        const QuadBits flushBelow = QuadBits {} + lanes::floatBits (network::flushBelow);
         const auto flushed = [&] (Quad x)
         {
-            const auto small = (reinterpret_cast<QuadBits> (x) & magnitudeBits) < flushBelow;
+            const auto small = (reinterpret_cast<QuadBits> (x) & lanes::magnitudeBits) < flushBelow;
             return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & ~small);
         };
 
-        Quad filteredLow = loadQuad (lowpass.data()), filteredHigh = loadQuad (lowpass.data() + quad);
-        Quad decayLow = loadQuad (gain.data()), decayHigh = loadQuad (gain.data() + quad);
-        const Quad targetLow = loadQuad (gainTarget.data()), targetHigh = loadQuad (gainTarget.data() + quad);
+        Quad filteredLow = lanes::loadQuad (lowpass.data()), filteredHigh = lanes::loadQuad (lowpass.data() + quad);
+        Quad decayLow = lanes::loadQuad (gain.data()), decayHigh = lanes::loadQuad (gain.data() + quad);
+        const Quad targetLow = lanes::loadQuad (gainTarget.data()), targetHigh = lanes::loadQuad (gainTarget.data() + quad);
         auto controls = loadControls();
         const auto targets = controlTargets();
 
@@ -547,25 +540,25 @@ private:
             }
 
             float* frame = frameLines[t].data();
-            filteredLow = flushed (filteredLow + (loadQuad (frame) - filteredLow) * controls.damp);
-            filteredHigh = flushed (filteredHigh + (loadQuad (frame + quad) - filteredHigh) * controls.damp);
+            filteredLow = flushed (filteredLow + (lanes::loadQuad (frame) - filteredLow) * controls.damp);
+            filteredHigh = flushed (filteredHigh + (lanes::loadQuad (frame + quad) - filteredHigh) * controls.damp);
             const Quad gLow = filteredLow * decayLow;
             const Quad gHigh = filteredHigh * decayHigh;
 
-            const Quad kLow = __builtin_shufflevector (gLow, gLow, 0, 0, 2, 2) + negate (__builtin_shufflevector (gLow, gLow, 1, 1, 3, 3), oddLanes);
-            const Quad kHigh = __builtin_shufflevector (gHigh, gHigh, 0, 0, 2, 2) + negate (__builtin_shufflevector (gHigh, gHigh, 1, 1, 3, 3), oddLanes);
-            const Quad mLow = __builtin_shufflevector (kLow, kLow, 0, 1, 0, 1) + negate (__builtin_shufflevector (kLow, kLow, 2, 3, 2, 3), upperLanes);
-            const Quad mHigh = __builtin_shufflevector (kHigh, kHigh, 0, 1, 0, 1) + negate (__builtin_shufflevector (kHigh, kHigh, 2, 3, 2, 3), upperLanes);
+            const Quad kLow = __builtin_shufflevector (gLow, gLow, 0, 0, 2, 2) + lanes::negate (__builtin_shufflevector (gLow, gLow, 1, 1, 3, 3), oddLanes);
+            const Quad kHigh = __builtin_shufflevector (gHigh, gHigh, 0, 0, 2, 2) + lanes::negate (__builtin_shufflevector (gHigh, gHigh, 1, 1, 3, 3), oddLanes);
+            const Quad mLow = __builtin_shufflevector (kLow, kLow, 0, 1, 0, 1) + lanes::negate (__builtin_shufflevector (kLow, kLow, 2, 3, 2, 3), upperLanes);
+            const Quad mHigh = __builtin_shufflevector (kHigh, kHigh, 0, 1, 0, 1) + lanes::negate (__builtin_shufflevector (kHigh, kHigh, 2, 3, 2, 3), upperLanes);
 
-            const Quad input = reinterpret_cast<Quad> (Pairs {} + dryPair (t));
-            storeQuad (frame, network::hadamardScale * (mLow + mHigh) + injectionLow * input);
-            storeQuad (frame + quad, network::hadamardScale * (mLow - mHigh) + injectionHigh * input);
+            const Quad input = reinterpret_cast<Quad> (lanes::Pairs {} + dryPair (t));
+            lanes::storeQuad (frame, network::hadamardScale * (mLow + mHigh) + injectionLow * input);
+            lanes::storeQuad (frame + quad, network::hadamardScale * (mLow - mHigh) + injectionHigh * input);
         }
 
-        storeQuad (lowpass.data(), filteredLow);
-        storeQuad (lowpass.data() + quad, filteredHigh);
-        storeQuad (gain.data(), decayLow);
-        storeQuad (gain.data() + quad, decayHigh);
+        lanes::storeQuad (lowpass.data(), filteredLow);
+        lanes::storeQuad (lowpass.data() + quad, filteredHigh);
+        lanes::storeQuad (gain.data(), decayLow);
+        lanes::storeQuad (gain.data() + quad, decayHigh);
         storeControls (controls);
     }
 
@@ -578,11 +571,11 @@ private:
     template <bool steady>
     __attribute__ ((target ("avx2"))) void runFramesWide (std::size_t frames) noexcept
     {
-        const LaneBits flushBelow = LaneBits {} + floatBits (network::flushBelow);
+        const LaneBits flushBelow = LaneBits {} + lanes::floatBits (network::flushBelow);
         const LaneBits magnitude = LaneBits {} + 0x7fffffff;
-        const LaneBits odd { 0, signBit, 0, signBit, 0, signBit, 0, signBit };
-        const LaneBits pairs { 0, 0, signBit, signBit, 0, 0, signBit, signBit };
-        const LaneBits upper { 0, 0, 0, 0, signBit, signBit, signBit, signBit };
+        const LaneBits odd { 0, lanes::signBit, 0, lanes::signBit, 0, lanes::signBit, 0, lanes::signBit };
+        const LaneBits pairs { 0, 0, lanes::signBit, lanes::signBit, 0, 0, lanes::signBit, lanes::signBit };
+        const LaneBits upper { 0, 0, 0, 0, lanes::signBit, lanes::signBit, lanes::signBit, lanes::signBit };
         Lanes injection;
         Lanes filtered, decay, decayTarget;
         __builtin_memcpy (&injection, network::injection.data(), sizeof (Lanes));
@@ -636,7 +629,7 @@ private:
         {
             std::array<Quad, network::lineCount> rows;
             for (std::size_t i = 0; i < network::lineCount; ++i)
-                rows[i] = loadQuad (heads[i] + t);
+                rows[i] = lanes::loadQuad (heads[i] + t);
             readQuad (rows, t);
         }
         if (t < frames)
@@ -665,15 +658,15 @@ private:
             sumL = network::leftTap[i] > 0.0f ? sumL + rows[i] : sumL - rows[i];
             sumR = network::rightTap[i] > 0.0f ? sumR + rows[i] : sumR - rows[i];
         }
-        storeQuad (tapL.data() + t, network::tapGain * sumL);
-        storeQuad (tapR.data() + t, network::tapGain * sumR);
+        lanes::storeQuad (tapL.data() + t, network::tapGain * sumL);
+        lanes::storeQuad (tapR.data() + t, network::tapGain * sumR);
 
-        transposeQuads (rows[0], rows[1], rows[2], rows[3]);
-        transposeQuads (rows[4], rows[5], rows[6], rows[7]);
+        lanes::transposeQuads (rows[0], rows[1], rows[2], rows[3]);
+        lanes::transposeQuads (rows[4], rows[5], rows[6], rows[7]);
         for (std::size_t k = 0; k < quad; ++k)
         {
-            storeQuad (frameLines[t + k].data(), rows[k]);
-            storeQuad (frameLines[t + k].data() + quad, rows[quad + k]);
+            lanes::storeQuad (frameLines[t + k].data(), rows[k]);
+            lanes::storeQuad (frameLines[t + k].data() + quad, rows[quad + k]);
         }
     }
 
@@ -686,17 +679,17 @@ private:
             std::array<Quad, network::lineCount> rows;
             for (std::size_t k = 0; k < quad; ++k)
             {
-                rows[k] = loadQuad (frameLines[t + k].data());
-                rows[quad + k] = loadQuad (frameLines[t + k].data() + quad);
+                rows[k] = lanes::loadQuad (frameLines[t + k].data());
+                rows[quad + k] = lanes::loadQuad (frameLines[t + k].data() + quad);
             }
-            transposeQuads (rows[0], rows[1], rows[2], rows[3]);
-            transposeQuads (rows[4], rows[5], rows[6], rows[7]);
+            lanes::transposeQuads (rows[0], rows[1], rows[2], rows[3]);
+            lanes::transposeQuads (rows[4], rows[5], rows[6], rows[7]);
 
             const std::size_t count = std::min (quad, frames - t);
             for (std::size_t i = 0; i < network::lineCount; ++i)
             {
                 if (count == quad)
-                    storeQuad (heads[i] + t, rows[i]);
+                    lanes::storeQuad (heads[i] + t, rows[i]);
                 else
                     for (std::size_t k = 0; k < count; ++k)
                         heads[i][t + k] = rows[i][k];
@@ -715,35 +708,35 @@ private:
         Quad loudest {};
         for (std::size_t t = 0; t < frames; t += quad)
         {
-            const Quad wetL = loadQuad (tapL.data() + t);
-            const Quad wetR = loadQuad (tapR.data() + t);
-            const Quad amount = loadQuad (wet.data() + t);
-            const Quad breath = loadQuad (breathing.data() + t);
+            const Quad wetL = lanes::loadQuad (tapL.data() + t);
+            const Quad wetR = lanes::loadQuad (tapR.data() + t);
+            const Quad amount = lanes::loadQuad (wet.data() + t);
+            const Quad breath = lanes::loadQuad (breathing.data() + t);
             Doubles level;
             __builtin_memcpy (&level, outputGainAt.data() + t, sizeof (level));
 
-            const Quad louder = larger (magnitude (wetL), magnitude (wetR));
+            const Quad louder = lanes::larger (lanes::magnitude (wetL), lanes::magnitude (wetR));
             const Doubles meters = level * __builtin_convertvector (louder, Doubles) * __builtin_convertvector (breath, Doubles)
                                    * __builtin_convertvector (amount, Doubles);
             const Quad meterQuad = __builtin_convertvector (meters, Quad);
 
-            const Quad mixedL = loadQuad (dryL.data() + t) * (1.0f - amount) + amount * breath * wetL;
-            const Quad mixedR = loadQuad (dryR.data() + t) * (1.0f - amount) + amount * breath * wetR;
+            const Quad mixedL = lanes::loadQuad (dryL.data() + t) * (1.0f - amount) + amount * breath * wetL;
+            const Quad mixedR = lanes::loadQuad (dryR.data() + t) * (1.0f - amount) + amount * breath * wetR;
             const Quad left = __builtin_convertvector (level * __builtin_convertvector (mixedL, Doubles), Quad);
             const Quad right = __builtin_convertvector (level * __builtin_convertvector (mixedR, Doubles), Quad);
 
             const std::size_t count = std::min (quad, frames - t);
             if (count == quad)
             {
-                storeQuad (outL + t, left);
-                storeQuad (outR + t, right);
-                loudest = larger (loudest, meterQuad);
+                lanes::storeQuad (outL + t, left);
+                lanes::storeQuad (outR + t, right);
+                loudest = lanes::larger (loudest, meterQuad);
             }
             else
             {
                 // Meters are never negative, so the lanes past the end count as silence.
                 const QuadBits lane { 0, 1, 2, 3 };
-                loudest = larger (loudest, reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (meterQuad) & (lane < static_cast<int> (count))));
+                loudest = lanes::larger (loudest, reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (meterQuad) & (lane < static_cast<int> (count))));
                 for (std::size_t k = 0; k < count; ++k)
                 {
                     outL[t + k] = left[k];
@@ -753,51 +746,6 @@ private:
             meter = meterQuad[count - 1];
         }
         return std::max (std::max (loudest[0], loudest[1]), std::max (loudest[2], loudest[3]));
-    }
-
-    static Quad loadQuad (const float* source) noexcept
-    {
-        Quad result;
-        __builtin_memcpy (&result, source, sizeof (result));
-        return result;
-    }
-
-    static void storeQuad (float* destination, Quad value) noexcept
-    {
-        __builtin_memcpy (destination, &value, sizeof (value));
-    }
-
-    // Flips the sign of the lanes whose sign bit is set in `lanes` (exactly -x, as x * -1).
-    static Quad negate (Quad x, QuadBits lanes) noexcept
-    {
-        return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) ^ lanes);
-    }
-
-    static Quad magnitude (Quad x) noexcept
-    {
-        return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & magnitudeBits);
-    }
-
-    // Lane by lane: `yes` where the mask is set, else `no`.
-    static Quad choose (QuadBits mask, Quad yes, Quad no) noexcept
-    {
-        return reinterpret_cast<Quad> ((reinterpret_cast<QuadBits> (yes) & mask) | (reinterpret_cast<QuadBits> (no) & ~mask));
-    }
-
-    // Lane by lane what std::max gives: b where a < b, else a.
-    static Quad larger (Quad a, Quad b) noexcept { return choose (a < b, b, a); }
-
-    // Four rows of four values become four columns (an exact copy, only rearranged).
-    static void transposeQuads (Quad& a, Quad& b, Quad& c, Quad& d) noexcept
-    {
-        const Quad ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5);
-        const Quad ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
-        const Quad cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5);
-        const Quad cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
-        a = __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5);
-        b = __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7);
-        c = __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5);
-        d = __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7);
     }
 
     // Per-frame values of the current chunk, padded to whole quads.

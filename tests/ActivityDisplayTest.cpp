@@ -1,6 +1,7 @@
 #include "ActivityDisplay.h"
 #include "PluginEditor.h"
 #include "support/EditorInspector.h"
+#include "support/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -170,5 +171,45 @@ TEST_F (RefreshTest, CustomSettingsKeepTheLastMatchedSoundForBrowsing)
 
     inspect.button (Control::nextButton).onClick();
     EXPECT_EQ (processor.matchingPreset(), 5);
+}
+// An open editor asks for repaints only where its picture changes: nothing while it is silent,
+// the display, status line and banner while the player plays.
+TEST_F (RefreshTest, SilenceRepaintsNothingAndPlayingRepaintsTheDisplay)
+{
+    namespace painted = kestrand::layout::painted;
+    const auto box = [] (kestrand::layout::Box b) { return juce::Rectangle<int> (b.x, b.y, b.width, b.height); };
+    const auto ticks = [this] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            inspect.refresh();
+    };
+
+    window->setVisible (true);
+    ticks (2); // the first tick relabels the copy button
+    auto& recorder = RepaintRecorder::install (*window);
+
+    ticks (90);
+    EXPECT_TRUE (recorder.areas().isEmpty()) << "three silent seconds asked to repaint " << recorder.areas().getBounds().toString();
+
+    processor.inputLevel = 0.2f;
+    processor.wetLevel = 0.1f;
+    processor.breathingGain = 0.7f;
+    inspect.refresh();
+    for (const auto part : { painted::displayArea, painted::statusLine, painted::bannerBox })
+        EXPECT_TRUE (recorder.areas().containsRectangle (box (part))) << box (part).toString() << " not repainted while playing";
+    EXPECT_FALSE (recorder.areas().intersectsRectangle (box (painted::warningBox))) << "the warning did not change";
+
+    inspect.button (kestrand::layout::Control::copyButton).onClick();
+    EXPECT_TRUE (recorder.areas().containsRectangle (box (painted::messageBox))) << "the feedback line shows the copy";
+
+    // When the playing stops the traces settle within the 100 ticks they show, and the
+    // repaints stop with them.
+    processor.inputLevel = 0.0f;
+    processor.wetLevel = 0.0f;
+    processor.breathingGain = 1.0f;
+    ticks (200);
+    recorder.clear();
+    ticks (30);
+    EXPECT_TRUE (recorder.areas().isEmpty()) << "a settled display asked to repaint " << recorder.areas().getBounds().toString();
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "EditorPictures.h"
 #include "EditorStyle.h"
 #include "PluginEditor.h"
 #include "support/EditorInspector.h"
@@ -94,5 +95,49 @@ TEST_F (EditorPaintTest, WarningTurnsRedOnlyAboveFullScale)
 
     processor.outputPeak = 1.0001f;
     EXPECT_GT (redPixelsInWarning (frame()), 20) << "LOWER OUTPUT TRIM in red just above it";
+}
+TEST (EditorPictures, EveryEditorDrawsWithTheSameKnobFaceAndWindowLayer)
+{
+    KestrandProcessor first, second;
+    const std::unique_ptr<juce::AudioProcessorEditor> one (first.createEditorIfNeeded()), other (second.createEditorIfNeeded());
+    const EditorInspector inspectOne { dynamic_cast<KestrandEditor&> (*one) }, inspectOther { dynamic_cast<KestrandEditor&> (*other) };
+
+    ASSERT_TRUE (inspectOne.knobTexture().isValid());
+    EXPECT_EQ (inspectOne.knobTexture().getPixelData(), inspectOther.knobTexture().getPixelData()) << "one knob face per process";
+
+    const auto drawn = one->createComponentSnapshot (one->getLocalBounds(), true, 1.0f);
+    const auto held = kestrand::pictures::sharedCount();
+    EXPECT_GE (held, 4u) << "the knob face, three knob sizes and the window layer";
+    const auto drawnToo = other->createComponentSnapshot (other->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (kestrand::pictures::sharedCount(), held) << "the second editor drew with the first one's pictures";
+}
+
+// The controls keep pictures of themselves between repaints; a control that changes shows its
+// new state exactly as a newly opened editor draws it.
+TEST_F (EditorPaintTest, ControlsThatChangeShowTheirNewState)
+{
+    using kestrand::layout::Control;
+    const auto before = frame();
+
+    processor.setParameter ("mix", 0.9f);
+    processor.setParameter ("bypass", 1.0f);
+    const auto after = frame();
+
+    const std::unique_ptr<juce::AudioProcessorEditor> fresh (processor.createEditor());
+    const auto freshFrame = fresh->createComponentSnapshot (fresh->getLocalBounds(), true, 1.0f);
+
+    for (const auto control : { Control::mixKnob, Control::bypassButton })
+    {
+        const auto area = inspect.control (control).getBounds();
+        int changed = 0, unlikeFresh = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+                unlikeFresh += after.getPixelAt (x, y) != freshFrame.getPixelAt (x, y) ? 1 : 0;
+            }
+        EXPECT_GT (changed, 50) << area.toString() << " kept its old picture";
+        EXPECT_EQ (unlikeFresh, 0) << area.toString() << " differs from a newly opened editor";
+    }
 }
 } // namespace

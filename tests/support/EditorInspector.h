@@ -24,6 +24,7 @@ struct EditorInspector
     const juce::String& message() const { return editor.message; }
     int lastPreset() const { return editor.lastPreset; }
     KestrandEditor::Look& look() { return editor.look; }
+    const juce::Image& knobTexture() const { return editor.look.knobTexture; }
     juce::TooltipWindow& tooltipWindow() { return editor.tooltipWindow; }
 
     // The display state, to read after a refresh or to set before a paint.

@@ -209,9 +209,9 @@ const juce::Image& KestrandEditor::displayPictureFor (const kestrand::display::P
         return displayPicture;
 
     const auto layer = windowLayer (pixelScale);
-    const auto size = kestrand::pictures::makeImage (layer.getFormat(), displayArea.width, displayArea.height, pixelScale);
-    if (displayPicture.getFormat() != size.getFormat() || displayPicture.getBounds() != size.getBounds())
-        displayPicture = size;
+    if (displayPicture.getFormat() != layer.getFormat()
+        || displayPicture.getBounds() != kestrand::pictures::pixelBounds (displayArea.width, displayArea.height, pixelScale))
+        displayPicture = kestrand::pictures::makeImage (layer.getFormat(), displayArea.width, displayArea.height, pixelScale);
     else
         displayPicture.clear (displayPicture.getBounds());
 
@@ -248,12 +248,11 @@ void KestrandEditor::paint (juce::Graphics& g)
     if (showsAny (g, displayArea))
         pictures::drawAt (g, displayPictureFor (now.display, pixelScale), displayArea.x, displayArea.y, pixelScale);
 
-    const auto smallFont = font (statusFontHeight);
     if (showsAny (g, statusLine))
     {
         g.setColour (iceColour);
-        drawText (g, now.statusWord + statusSeparator + juce::String (now.openPercent) + openSuffix, smallFont, statusLine,
-                  Align::centre, Setting::line);
+        drawText (g, now.statusWord + statusSeparator + juce::String (now.openPercent) + openSuffix, font (statusFontHeight),
+                  statusLine, Align::centre, Setting::line);
     }
 
     g.setColour (inkColour);

@@ -43,15 +43,11 @@ std::size_t sharedCount()
     return holder == nullptr ? 0 : holder->pictures.size();
 }
 
-namespace
-{
-// The physical pixels that `width` x `height` component pixels cover at `pixelScale`.
 juce::Rectangle<int> pixelBounds (int width, int height, float pixelScale)
 {
     return { juce::jmax (1, juce::roundToInt (static_cast<float> (width) * pixelScale)),
              juce::jmax (1, juce::roundToInt (static_cast<float> (height) * pixelScale)) };
 }
-} // namespace
 
 juce::Image makeImage (juce::Image::PixelFormat format, int width, int height, float pixelScale)
 {

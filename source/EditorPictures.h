@@ -36,6 +36,10 @@ juce::Image shared (const Key& key, const std::function<juce::Image()>& make);
 // How many pictures are held, for the tests.
 std::size_t sharedCount();
 
+// The physical pixels that `width` x `height` component pixels cover at `pixelScale` (at
+// least one).
+juce::Rectangle<int> pixelBounds (int width, int height, float pixelScale);
+
 // An image of `width` x `height` component pixels at `pixelScale`, and a context that draws on
 // it in component pixels; the picture is later drawn back with drawAt.
 juce::Image makeImage (juce::Image::PixelFormat format, int width, int height, float pixelScale);

@@ -34,8 +34,8 @@ public:
         void mouseUp (const juce::MouseEvent& e) override;
     };
 
-    // The editor's appearance: one typeface, four colours, a metal knob face rendered once, and
-    // its own knobs, button faces, slider text boxes and tooltips.
+    // The editor's appearance: one typeface, four colours, a metal knob face rendered once per
+    // process, and its own knobs, button faces, slider text boxes and tooltips.
     class Look final : public juce::LookAndFeel_V4
     {
     public:

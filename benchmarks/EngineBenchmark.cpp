@@ -117,5 +117,5 @@ BENCHMARK (referenceTick)->Arg (512);
 BENCHMARK (engineTick)->Arg (512);
 BENCHMARK (engineBlock)->Arg (512);
 BENCHMARK (engineBlockFourLanes)->Arg (512);
-BENCHMARK (processBlock)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (processBlock)->Arg (1)->Arg (32)->Arg (512)->Arg (4096);
 

@@ -281,6 +281,14 @@ public:
     // Requires a prepared engine.
     float process (const float* inL, const float* inR, float* outL, float* outR, int frames) noexcept
     {
+        if (frames == 1)
+        {
+            const auto out = tick (*inL, *inR);
+            *outL = out.left;
+            *outR = out.right;
+            return meter;
+        }
+
         float meterPeak = 0.0f;
         for (int done = 0; done < frames;)
         {

@@ -170,7 +170,8 @@ void KestrandProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     blockSettings.bypass = lastSettings.bypass || bypassed;
     engine.set (blockSettings);
 
-    if (resetPending.exchange (false))
+    // A plain load first: the exchange is a locked instruction, needed only when a reset waits.
+    if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false))
         engine.reset();
 
     const int channels = buffer.getNumChannels();
@@ -220,10 +221,11 @@ void KestrandProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     for (int channel = 2; channel < channels; ++channel)
         buffer.clear (channel, 0, samples);
 
-    breathingGain.store (engine.breathingGain);
-    inputLevel.store (engine.envelope);
-    outputPeak.store (peak);
-    wetLevel.store (wetPeak);
+    // Four independent readings for the display; nothing is ordered by them.
+    breathingGain.store (engine.breathingGain, std::memory_order_relaxed);
+    inputLevel.store (engine.envelope, std::memory_order_relaxed);
+    outputPeak.store (peak, std::memory_order_relaxed);
+    wetLevel.store (wetPeak, std::memory_order_relaxed);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

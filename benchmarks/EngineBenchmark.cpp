@@ -13,9 +13,11 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
-std::vector<float> noise (std::size_t count)
+constexpr unsigned leftSeed = 5, rightSeed = 6;
+
+std::vector<float> noise (std::size_t count, unsigned seed)
 {
-    std::mt19937 random (5);
+    std::mt19937 random (seed);
     std::uniform_real_distribution<float> sample (-0.5f, 0.5f);
     std::vector<float> result (count);
     for (auto& s : result)
@@ -29,12 +31,14 @@ void reportPerFrame (benchmark::State& state, std::int64_t framesPerIteration)
                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void engineTick (benchmark::State& state)
+// Frame by frame through an engine's tick.
+template <typename AnyEngine>
+void runTicks (benchmark::State& state)
 {
     const auto frames = static_cast<std::size_t> (state.range (0));
-    kestrand::Engine engine;
+    AnyEngine engine;
     engine.prepare (sampleRate);
-    const auto left = noise (frames), right = noise (frames + 1);
+    const auto left = noise (frames, leftSeed), right = noise (frames, rightSeed);
 
     for (auto _ : state)
     {
@@ -48,24 +52,8 @@ void engineTick (benchmark::State& state)
     reportPerFrame (state, state.range (0));
 }
 
-void referenceTick (benchmark::State& state)
-{
-    const auto frames = static_cast<std::size_t> (state.range (0));
-    kestrand::reference::ReferenceEngine engine;
-    engine.prepare (sampleRate);
-    const auto left = noise (frames), right = noise (frames + 1);
-
-    for (auto _ : state)
-    {
-        engine.set (kestrand::Settings {});
-        for (std::size_t i = 0; i < frames; ++i)
-        {
-            const auto out = engine.tick (left[i], right[i]);
-            benchmark::DoNotOptimize (out);
-        }
-    }
-    reportPerFrame (state, state.range (0));
-}
+void engineTick (benchmark::State& state) { runTicks<kestrand::Engine> (state); }
+void referenceTick (benchmark::State& state) { runTicks<kestrand::reference::ReferenceEngine> (state); }
 
 // The block path on the lanes this processor runs best, or on the 4-lane path that every
 // processor has.
@@ -75,7 +63,7 @@ void runEngineBlock (benchmark::State& state, bool wideLanes)
     kestrand::Engine engine;
     engine.preferWideLanes (wideLanes);
     engine.prepare (sampleRate);
-    const auto left = noise (static_cast<std::size_t> (frames)), right = noise (static_cast<std::size_t> (frames) + 1);
+    const auto left = noise (static_cast<std::size_t> (frames), leftSeed), right = noise (static_cast<std::size_t> (frames), rightSeed);
     std::vector<float> outL (left.size()), outR (right.size());
 
     for (auto _ : state)
@@ -98,14 +86,14 @@ void processBlock (benchmark::State& state)
     KestrandProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
 
-    const auto input = noise (static_cast<std::size_t> (blockSize) * 2);
+    const auto left = noise (static_cast<std::size_t> (blockSize), leftSeed), right = noise (static_cast<std::size_t> (blockSize), rightSeed);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
-        buffer.copyFrom (0, 0, input.data(), blockSize);
-        buffer.copyFrom (1, 0, input.data() + blockSize, blockSize);
+        buffer.copyFrom (0, 0, left.data(), blockSize);
+        buffer.copyFrom (1, 0, right.data(), blockSize);
         processor.processBlock (buffer, midi);
         benchmark::ClobberMemory();
     }

@@ -141,8 +141,9 @@ struct KnobGeometry
 };
 
 // What a knob of one size shows whatever its value: the shadow, the rim, the well, the metal
-// face and its grooves, drawn over a transparent area of the slider's size. None of it overlaps
-// the ticks, arcs and pointer that are drawn over it.
+// face and its grooves, drawn over a transparent area of the slider's size. The ticks, arcs and
+// pointer drawn later either came after these parts anyway or do not touch them, so the knob
+// looks as if drawn in one pass.
 void drawKnobBase (juce::Graphics& g, const juce::Image& texture, int width, int height)
 {
     using namespace knob;

@@ -55,7 +55,7 @@ TEST (SnapshotOptions, RefusesEachBadCommandWithOneLine)
         { { "out.png", "--preset", "small hours", "--preset-file", "x.kestrand" }, "--preset and --preset-file both" },
         { { "out.png", "--set", "mix" }, "--set mix: expected ID=VALUE" },
         { { "out.png", "--set", "volume=1" }, "--set volume=1: unknown parameter 'volume'" },
-        { { "out.png", "--set", "mix=1.5" }, "--set mix=1.5: mix takes from 0 to 1" },
+        { { "out.png", "--set", "mix=1.5" }, "--set mix=1.5: mix must be from 0 to 1" },
         { { "out.png", "--set", "mix=nan" }, "--set mix=nan: mix takes" },
         { { "out.png", "--set", "mix=0.5x" }, "--set mix=0.5x: mix takes" },
         { { "out.png", "--set", "bypass=0.5" }, "--set bypass=0.5: bypass takes 0 or 1" },

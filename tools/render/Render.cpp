@@ -9,11 +9,16 @@ namespace kestrand::render
 {
 namespace
 {
-// The processor takes mono/mono or stereo/stereo; the engine's delay lengths follow the rate.
-juce::Result checkInput (const RenderInput& input)
+juce::File fileFromArgument (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str(), static_cast<int> (path.size())));
+}
+} // namespace
+
+juce::Result checkInput (const RenderInput& input, const char* treated)
 {
     if (input.channels < 1 || input.channels > 2)
-        return juce::Result::fail (input.name + ": only mono and stereo audio can be rendered (it has "
+        return juce::Result::fail (input.name + ": only mono and stereo audio can be " + treated + " (it has "
                                    + juce::String (input.channels) + " channels)");
 
     if (! (input.sampleRate >= network::minSampleRate && input.sampleRate <= network::maxSampleRate))
@@ -22,11 +27,28 @@ juce::Result checkInput (const RenderInput& input)
     return juce::Result::ok();
 }
 
-juce::File fileFromArgument (const std::string& path)
+juce::Result matchLayout (KestrandProcessor& processor, const RenderInput& input)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str(), static_cast<int> (path.size())));
+    const auto channelSet = input.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (channelSet);
+    layout.outputBuses.add (channelSet);
+    if (! processor.setBusesLayout (layout))
+        return juce::Result::fail ("the processor refused the " + channelSet.getDescription() + " layout");
+    return juce::Result::ok();
 }
-} // namespace
+
+juce::Result processInputBlock (KestrandProcessor& processor, const RenderInput& input, juce::AudioBuffer<float>& block, juce::int64 start)
+{
+    const auto fromInput = static_cast<int> (juce::jlimit<juce::int64> (0, block.getNumSamples(), input.frames - start));
+    block.clear();
+    if (fromInput > 0 && ! input.read (block, start, fromInput))
+        return juce::Result::fail (input.name + ": could not be read");
+
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    return juce::Result::ok();
+}
 
 RenderInput demoInput()
 {
@@ -48,16 +70,12 @@ RenderInput demoInput()
 
 juce::Result render (const RenderInput& input, const RenderOptions& options, const BlockSink& sink, const BlockObserver& observer)
 {
-    if (const auto checked = checkInput (input); checked.failed())
+    if (const auto checked = checkInput (input, "rendered"); checked.failed())
         return checked;
 
     KestrandProcessor processor;
-    const auto channelSet = input.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (channelSet);
-    layout.outputBuses.add (channelSet);
-    if (! processor.setBusesLayout (layout))
-        return juce::Result::fail ("the processor refused the " + channelSet.getDescription() + " layout");
+    if (const auto matched = matchLayout (processor, input); matched.failed())
+        return matched;
 
     if (options.presetIndex >= 0)
         processor.loadPreset (options.presetIndex);
@@ -78,19 +96,13 @@ juce::Result render (const RenderInput& input, const RenderOptions& options, con
     const auto tailFrames = static_cast<juce::int64> (std::llround (options.tailSeconds * input.sampleRate));
     const auto totalFrames = input.frames + tailFrames;
     juce::AudioBuffer<float> buffer (input.channels, options.blockSize);
-    juce::MidiBuffer midi;
 
     for (juce::int64 done = 0; done < totalFrames;)
     {
         const auto count = static_cast<int> (std::min<juce::int64> (options.blockSize, totalFrames - done));
-        const auto fromInput = static_cast<int> (juce::jlimit<juce::int64> (0, count, input.frames - done));
-
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), input.channels, count);
-        block.clear();
-        if (fromInput > 0 && ! input.read (block, done, fromInput))
-            return juce::Result::fail (input.name + ": could not be read");
-
-        processor.processBlock (block, midi);
+        if (const auto processed = processInputBlock (processor, input, block, done); processed.failed())
+            return processed;
 
         if (const auto written = sink (block, count); written.failed())
             return written;
@@ -112,7 +124,7 @@ juce::Result run (const RenderOptions& options, const BlockObserver& observer)
     else if (const auto opened = openInputFile (fileFromArgument (options.input), input); opened.failed())
         return opened;
 
-    if (const auto checked = checkInput (input); checked.failed())
+    if (const auto checked = checkInput (input, "rendered"); checked.failed())
         return checked;
 
     OutputFile output (fileFromArgument (options.output));

@@ -30,6 +30,17 @@ using BlockSink = std::function<juce::Result (const juce::AudioBuffer<float>& bl
 // The built-in demo phrase as an input.
 RenderInput demoInput();
 
+// Whether the processor can take the input: mono or stereo, at a rate inside the engine's
+// range; the refusal says the audio cannot be `treated` ("rendered", "played").
+juce::Result checkInput (const RenderInput& input, const char* treated);
+
+// Gives the processor the input's channel layout, mono or stereo, on both sides.
+juce::Result matchLayout (KestrandProcessor& processor, const RenderInput& input);
+
+// Fills `block` with the input's frames from `start` on (silence past its end) and runs it
+// through the processor, as a host would.
+juce::Result processInputBlock (KestrandProcessor& processor, const RenderInput& input, juce::AudioBuffer<float>& block, juce::int64 start);
+
 // Prepares a fresh processor for the input's rate and width, applies the --set values, and
 // runs the input and then options.tailSeconds of silence through it in blocks of
 // options.blockSize frames, handing every block to the sink and then to the observer.

@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include "FactoryPresets.h"
+#include "SoundArguments.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,94 +28,20 @@ struct OptionRow
 constexpr const char* helpNames[] { "--help", "-h" };
 constexpr const char* listPresetsName = "--list-presets";
 
-std::string number (double value)
-{
-    char text[32];
-    std::snprintf (text, sizeof (text), "%g", value);
-    return text;
-}
-
-std::string rangeText (const ParameterSpec& parameter)
-{
-    if (parameter.isSwitch)
-        return "0 or 1 (also off/on, false/true)";
-
-    std::string text = "from " + number (parameter.minimum) + " to " + number (parameter.maximum);
-    if (*parameter.unit != '\0')
-        text += std::string (" ") + parameter.unit;
-    return text;
-}
-
-std::string parameterIds()
-{
-    std::string list;
-    for (const auto& parameter : parameterTable)
-        list += (list.empty() ? "" : ", ") + std::string (parameter.id);
-    return list;
-}
-
-// A whole argument read as a finite decimal number; nothing more, nothing less.
-bool readNumber (const std::string& text, double& result)
-{
-    if (text.empty() || std::isspace (static_cast<unsigned char> (text.front())))
-        return false;
-
-    char* end = nullptr;
-    result = std::strtod (text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite (result);
-}
-
-bool readSwitch (std::string text, float& result)
-{
-    std::transform (text.begin(), text.end(), text.begin(), [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
-
-    if (text == "1" || text == "on" || text == "true")
-        result = 1.0f;
-    else if (text == "0" || text == "off" || text == "false")
-        result = 0.0f;
-    else
-        return false;
-    return true;
-}
-
 std::string applySet (RenderOptions& options, const std::string& value)
 {
-    const auto prefix = "--set " + value + ": ";
-    const auto equals = value.find ('=');
-    if (equals == std::string::npos || equals == 0)
-        return prefix + "expected ID=VALUE, for example --set mix=0.5";
-
-    const auto id = value.substr (0, equals);
-    const auto text = value.substr (equals + 1);
-    const auto* parameter = findParameter (id);
-    if (parameter == nullptr)
-        return prefix + "unknown parameter '" + id + "'; the parameters are " + parameterIds();
-
-    float plainValue = 0.0f;
-    if (parameter->isSwitch)
-    {
-        if (! readSwitch (text, plainValue))
-            return prefix + id + " takes " + rangeText (*parameter);
-    }
-    else
-    {
-        double number = 0.0;
-        if (! readNumber (text, number))
-            return prefix + id + " takes a number " + rangeText (*parameter);
-        if (number < parameter->minimum || number > parameter->maximum)
-            return prefix + id + " must be " + rangeText (*parameter);
-        plainValue = static_cast<float> (number);
-    }
-
-    options.settings.push_back ({ parameter, plainValue });
-    return {};
+    arguments::ParameterSetting setting;
+    auto refusal = arguments::readSetting (value, setting);
+    if (refusal.empty())
+        options.settings.push_back (setting);
+    return refusal;
 }
 
 std::string applyTail (RenderOptions& options, const std::string& value)
 {
     double seconds = 0.0;
-    if (! readNumber (value, seconds) || seconds < 0.0 || seconds > optionLimits::maxTailSeconds)
-        return "--tail " + value + ": the tail must be a number of seconds from 0 to " + number (optionLimits::maxTailSeconds);
+    if (! arguments::readNumber (value, seconds) || seconds < 0.0 || seconds > optionLimits::maxTailSeconds)
+        return "--tail " + value + ": the tail must be a number of seconds from 0 to " + arguments::number (optionLimits::maxTailSeconds);
 
     options.tailSeconds = seconds;
     return {};
@@ -126,7 +53,7 @@ std::string applyBlock (RenderOptions& options, const std::string& value)
                             && std::all_of (value.begin(), value.end(), [] (unsigned char c) { return std::isdigit (c) != 0; });
     const int size = digitsOnly ? std::atoi (value.c_str()) : 0;
     if (size < 1 || size > optionLimits::maxBlockSize)
-        return "--block " + value + ": the block size must be a whole number from 1 to " + number (optionLimits::maxBlockSize);
+        return "--block " + value + ": the block size must be a whole number from 1 to " + arguments::number (optionLimits::maxBlockSize);
 
     options.blockSize = size;
     return {};
@@ -143,25 +70,12 @@ std::string applyFormat (RenderOptions& options, const std::string& value)
     return {};
 }
 
-bool sameLetters (const std::string& a, const char* b)
-{
-    const std::string_view other (b);
-    return a.size() == other.size()
-           && std::equal (a.begin(), a.end(), other.begin(),
-                          [] (unsigned char x, unsigned char y) { return std::tolower (x) == std::tolower (y); });
-}
-
 // A factory sound by name (letter case ignored) or by its index.
 std::string applyPreset (RenderOptions& options, const std::string& value)
 {
-    for (std::size_t i = 0; i < presets.size(); ++i)
-    {
-        if (sameLetters (value, presets[i].name) || value == std::to_string (i))
-        {
-            options.presetIndex = static_cast<int> (i);
-            return {};
-        }
-    }
+    options.presetIndex = arguments::findPreset (value);
+    if (options.presetIndex >= 0)
+        return {};
     return "--preset " + value + ": no such factory sound; --list-presets shows the names and indices 0 to "
            + std::to_string (presets.size() - 1);
 }
@@ -186,12 +100,12 @@ const std::vector<OptionRow>& optionTable()
     static const std::vector<OptionRow> table {
         { "--set", "ID=VALUE", "set a parameter to a plain value; repeatable (parameters below)", applySet },
         { "--tail", "SECONDS",
-          "silence appended after the input, 0 to " + number (optionLimits::maxTailSeconds) + " (default "
-              + number (optionLimits::defaultTailSeconds) + ")",
+          "silence appended after the input, 0 to " + arguments::number (optionLimits::maxTailSeconds) + " (default "
+              + arguments::number (optionLimits::defaultTailSeconds) + ")",
           applyTail },
         { "--block", "N",
-          "block size in samples, 1 to " + number (optionLimits::maxBlockSize) + " (default "
-              + number (optionLimits::defaultBlockSize) + ")",
+          "block size in samples, 1 to " + arguments::number (optionLimits::maxBlockSize) + " (default "
+              + arguments::number (optionLimits::defaultBlockSize) + ")",
           applyBlock },
         { "--format", "24|float", "output samples: 24-bit integer (default) or 32-bit float", applyFormat },
         { "--demo", "OUT", "render the built-in ten-second piano phrase instead of a file", applyDemo },
@@ -335,8 +249,8 @@ std::string usageText()
     text += "\nparameters (plain values; numbers are rounded to the parameter's step):\n";
     for (const auto& parameter : parameterTable)
     {
-        std::snprintf (line, sizeof (line), "  %-20s %s, default %s\n", parameter.id, rangeText (parameter).c_str(),
-                       number (parameter.defaultValue).c_str());
+        std::snprintf (line, sizeof (line), "  %-20s %s, default %s\n", parameter.id, arguments::rangeText (parameter).c_str(),
+                       arguments::number (parameter.defaultValue).c_str());
         text += line;
     }
     return text;

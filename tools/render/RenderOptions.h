@@ -3,7 +3,7 @@
 // The command line of kestrand-render, parsed into a plain record. Parsing is separate from
 // rendering so that every refusal can be tested without touching a file.
 
-#include "ParameterTable.h"
+#include "SoundArguments.h"
 
 #include <string>
 #include <vector>
@@ -26,12 +26,7 @@ enum class SampleFormat
     float32
 };
 
-// One --set: a parameter from the table and a plain value already checked against its range.
-struct ParameterSetting
-{
-    const ParameterSpec* parameter = nullptr;
-    float value = 0.0f;
-};
+using arguments::ParameterSetting;
 
 // Limits and defaults of the numeric options, in one place for the parser and the usage text.
 namespace optionLimits

@@ -18,19 +18,6 @@ struct EditorClock
 namespace
 {
 constexpr int hostBlockSize = 256; // ticks land within 5.3 ms of their moment at 48 kHz
-
-// What a host would refuse to play through the plug-in.
-juce::Result checkPlayable (const render::RenderInput& input)
-{
-    if (input.channels < 1 || input.channels > 2)
-        return juce::Result::fail (input.name + ": only mono and stereo audio can be played (it has "
-                                   + juce::String (input.channels) + " channels)");
-
-    if (! (input.sampleRate >= network::minSampleRate && input.sampleRate <= network::maxSampleRate))
-        return juce::Result::fail (input.name + ": its sample rate of " + juce::String (input.sampleRate) + " Hz is outside "
-                                   + juce::String (network::minSampleRate) + " to " + juce::String (network::maxSampleRate) + " Hz");
-    return juce::Result::ok();
-}
 } // namespace
 
 juce::Result openPlayInput (const std::string& play, render::RenderInput& input)
@@ -44,20 +31,16 @@ juce::Result openPlayInput (const std::string& play, render::RenderInput& input)
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (play.c_str(), static_cast<int> (play.size())));
     if (const auto opened = render::openInputFile (file, input); opened.failed())
         return opened;
-    return checkPlayable (input);
+    return render::checkInput (input, "played");
 }
 
 juce::Result renderPlaying (KestrandProcessor& processor, const render::RenderInput& input, double atSeconds, juce::Image& picture)
 {
-    if (const auto playable = checkPlayable (input); playable.failed())
+    if (const auto playable = render::checkInput (input, "played"); playable.failed())
         return playable;
 
-    const auto channelSet = input.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (channelSet);
-    layout.outputBuses.add (channelSet);
-    if (! processor.setBusesLayout (layout))
-        return juce::Result::fail ("the processor refused the " + channelSet.getDescription() + " layout");
+    if (const auto matched = render::matchLayout (processor, input); matched.failed())
+        return matched;
 
     processor.setRateAndBufferSizeDetails (input.sampleRate, hostBlockSize);
     processor.prepareToPlay (input.sampleRate, hostBlockSize);
@@ -70,19 +53,13 @@ juce::Result renderPlaying (KestrandProcessor& processor, const render::RenderIn
     juce::int64 ticks = 0;
 
     juce::AudioBuffer<float> buffer (input.channels, hostBlockSize);
-    juce::MidiBuffer midi;
 
     for (juce::int64 done = 0; done < endFrame;)
     {
         const auto count = static_cast<int> (std::min<juce::int64> (hostBlockSize, endFrame - done));
-        const auto fromInput = static_cast<int> (juce::jlimit<juce::int64> (0, count, input.frames - done));
-
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), input.channels, count);
-        block.clear();
-        if (fromInput > 0 && ! input.read (block, done, fromInput))
-            return juce::Result::fail (input.name + ": could not be read");
-
-        processor.processBlock (block, midi);
+        if (const auto processed = render::processInputBlock (processor, input, block, done); processed.failed())
+            return processed;
         done += count;
 
         while (static_cast<double> (ticks + 1) * framesPerTick <= static_cast<double> (done))

@@ -1,6 +1,7 @@
 #include "SnapshotOptions.h"
 
 #include "FactoryPresets.h"
+#include "SoundArguments.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,63 +24,21 @@ bool endsWith (const std::string& text, const std::string& ending)
     return text.size() >= ending.size() && text.compare (text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-std::string number (double value)
-{
-    char text[32];
-    std::snprintf (text, sizeof (text), "%g", value);
-    return text;
-}
-
-std::string rangeText (const ParameterSpec& parameter)
-{
-    if (parameter.isSwitch)
-        return "0 or 1";
-    return "from " + number (parameter.minimum) + " to " + number (parameter.maximum);
-}
-
-// A whole argument read as a finite decimal number; nothing more, nothing less.
-bool readNumber (const std::string& text, double& result)
-{
-    if (text.empty() || std::isspace (static_cast<unsigned char> (text.front())))
-        return false;
-
-    char* end = nullptr;
-    result = std::strtod (text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite (result);
-}
-
 std::string applySet (SnapshotOptions& options, const std::string& value)
 {
-    const auto prefix = "--set " + value + ": ";
-    const auto equals = value.find ('=');
-    if (equals == std::string::npos || equals == 0)
-        return prefix + "expected ID=VALUE, for example --set mix=0.5";
-
-    const auto id = value.substr (0, equals);
-    const auto* parameter = findParameter (id);
-    if (parameter == nullptr)
-        return prefix + "unknown parameter '" + id + "'";
-
-    double plainValue = 0.0;
-    const bool inRange = readNumber (value.substr (equals + 1), plainValue)
-                         && plainValue >= parameter->minimum && plainValue <= parameter->maximum
-                         && (! parameter->isSwitch || plainValue == 0.0 || plainValue == 1.0);
-    if (! inRange)
-        return prefix + id + " takes " + rangeText (*parameter);
-
-    options.settings.push_back ({ parameter, static_cast<float> (plainValue) });
-    return {};
+    arguments::ParameterSetting setting;
+    auto refusal = arguments::readSetting (value, setting);
+    if (refusal.empty())
+        options.settings.push_back (setting);
+    return refusal;
 }
 
 std::string applyPreset (SnapshotOptions& options, const std::string& value)
 {
-    const auto wanted = lowerCase (value);
-    const auto found = std::find_if (presets.begin(), presets.end(), [&wanted] (const Preset& preset) { return lowerCase (preset.name) == wanted; });
-    if (found == presets.end())
-        return "--preset " + value + ": no factory sound of that name (see --help)";
-
-    options.presetIndex = static_cast<int> (found - presets.begin());
-    return {};
+    options.presetIndex = arguments::findPreset (value);
+    if (options.presetIndex >= 0)
+        return {};
+    return "--preset " + value + ": no factory sound of that name (see --help)";
 }
 
 std::string applyBank (SnapshotOptions& options, const std::string& value)
@@ -112,8 +71,8 @@ std::string applyPlay (SnapshotOptions& options, const std::string& value)
 std::string applyAt (SnapshotOptions& options, const std::string& value)
 {
     double seconds = 0.0;
-    if (! readNumber (value, seconds) || seconds < 0.0 || seconds > maxAtSeconds)
-        return "--at " + value + ": expected seconds from 0 to " + number (maxAtSeconds);
+    if (! arguments::readNumber (value, seconds) || seconds < 0.0 || seconds > maxAtSeconds)
+        return "--at " + value + ": expected seconds from 0 to " + arguments::number (maxAtSeconds);
 
     options.atSeconds = seconds;
     return {};
@@ -132,7 +91,7 @@ struct OptionRow
 
 constexpr OptionRow optionTable[] {
     { "--bank", "a|b", "select comparison bank a (default) or b first", applyBank },
-    { "--preset", "NAME", "load a factory sound by name (any letter case)", applyPreset },
+    { "--preset", "NAME", "load a factory sound by name (any letter case) or index", applyPreset },
     { "--preset-file", "FILE", "open a .kestrand preset file", applyPresetFile },
     { "--set", "ID=VALUE", "set a parameter to a plain value; repeatable, applied last", applySet },
     { "--play", "FILE|demo", "play a WAV or AIFF file (or the demo phrase) with the editor open", applyPlay },
@@ -220,7 +179,7 @@ std::string usageText()
     text += "\nparameters:\n";
     for (const auto& parameter : parameterTable)
     {
-        std::snprintf (line, sizeof (line), "  %-14s %s\n", parameter.id, rangeText (parameter).c_str());
+        std::snprintf (line, sizeof (line), "  %-14s %s\n", parameter.id, arguments::rangeText (parameter).c_str());
         text += line;
     }
 

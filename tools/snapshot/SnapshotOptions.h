@@ -3,7 +3,7 @@
 // The command line of kestrand-snapshot, parsed into a plain record, so that every refusal can
 // be tested without building an editor or touching a file.
 
-#include "ParameterTable.h"
+#include "SoundArguments.h"
 
 #include <string>
 #include <vector>
@@ -11,12 +11,7 @@
 namespace kestrand::snapshot
 {
 
-// One --set: a parameter from the table and a plain value already checked against its range.
-struct ParameterSetting
-{
-    const ParameterSpec* parameter = nullptr;
-    float value = 0.0f;
-};
+using arguments::ParameterSetting;
 
 // What one command line asks for. They are applied in this order: bank, factory sound or
 // preset file, then the --set values in command-line order; then the audio is played, if any.

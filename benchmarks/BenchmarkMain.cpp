@@ -26,16 +26,13 @@ public:
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
         {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
             if (const auto counter = run.counters.find (perFrame); counter != run.counters.end())
-                figures[run.benchmark_name()] = counter->second.value;
-            if (run.run_type == Run::RT_Iteration && run.benchmark_name().rfind (editorPrefix, 0) == 0)
-            {
-                // With repetitions, the fastest: what the code costs when the machine lets it run.
-                const auto seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
-                const auto [figure, isNew] = editorFigures.try_emplace (run.benchmark_name(), seconds);
-                if (! isNew)
-                    figure->second = std::min (figure->second, seconds);
-            }
+                keepFastest (figures, run.benchmark_name(), counter->second.value);
+            if (run.benchmark_name().rfind (editorPrefix, 0) == 0)
+                keepFastest (editorFigures, run.benchmark_name(),
+                             run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit));
         }
     }
 
@@ -47,6 +44,14 @@ public:
 
 private:
     using Figures = std::map<std::string, double>; // seconds by benchmark name
+
+    // With repetitions, the fastest: what the code costs when the machine lets it run.
+    static void keepFastest (Figures& table, const std::string& name, double seconds)
+    {
+        const auto [figure, isNew] = table.try_emplace (name, seconds);
+        if (! isNew)
+            figure->second = std::min (figure->second, seconds);
+    }
 
     static void printTable (const Figures& table, const char* floorBenchmark, const char* what, double unitsPerSecond,
                             const char* unit)

@@ -45,19 +45,6 @@ juce::File writeFile (const juce::File& file, const std::string& bytes)
     return file;
 }
 
-// Everything an open could touch.
-struct Snapshot
-{
-    explicit Snapshot (KestrandProcessor& processor)
-        : values (allValues (processor)), banks (savedBanks (processor)), bank (processor.selectedBank.load()) {}
-
-    bool operator== (const Snapshot& other) const { return values == other.values && banks == other.banks && bank == other.bank; }
-
-    std::array<float, 9> values;
-    Banks banks;
-    int bank;
-};
-
 // Opens a file in a processor with two distinct banks and checks that a failure left it alone.
 void expectOpenFails (const juce::File& file, const juce::String& message, const std::string& label)
 {
@@ -65,14 +52,14 @@ void expectOpenFails (const juce::File& file, const juce::String& message, const
     processor.loadPreset (9);
     processor.copyToOtherBank();
     processor.loadPreset (2);
-    const Snapshot before { processor };
+    const SoundSnapshot before { processor };
     HostRecorder host { processor };
 
     const auto started = std::chrono::steady_clock::now();
     const auto result = processor.loadPresetFile (file);
 
     EXPECT_EQ (result.getErrorMessage(), message) << label;
-    EXPECT_TRUE (Snapshot { processor } == before) << label << ": a failed open must change nothing";
+    EXPECT_TRUE (SoundSnapshot { processor } == before) << label << ": a failed open must change nothing";
     EXPECT_EQ (host.parameterChanges + host.displayUpdates, 0) << label;
     EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (2)) << label;
 }

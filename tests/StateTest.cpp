@@ -52,19 +52,6 @@ juce::String singleLineText (const juce::XmlElement& xml)
     return xml.toString (juce::XmlElement::TextFormat().singleLine());
 }
 
-// Everything a restore could touch: parameters, banks, selection and the engine's next block.
-struct Snapshot
-{
-    explicit Snapshot (KestrandProcessor& processor)
-        : values (allValues (processor)), banks (savedBanks (processor)), bank (processor.selectedBank.load()) {}
-
-    bool operator== (const Snapshot& other) const { return values == other.values && banks == other.banks && bank == other.bank; }
-
-    std::array<float, 9> values;
-    Banks banks;
-    int bank;
-};
-
 float noise (int channel, int i)
 {
     return 0.3f * std::sin (0.05f * static_cast<float> (i * (channel + 1)));
@@ -86,10 +73,10 @@ struct TwinProcessors
     // Restores the block into the first and tells whether the two still run identically.
     void expectUntouchedBy (const juce::MemoryBlock& block, const std::string& label)
     {
-        const Snapshot before { target };
+        const SoundSnapshot before { target };
         restoreState (target, block);
 
-        EXPECT_TRUE (Snapshot { target } == before) << label << ": parameters, banks or bank selection changed";
+        EXPECT_TRUE (SoundSnapshot { target } == before) << label << ": parameters, banks or bank selection changed";
         EXPECT_FALSE (target.resetPending.load()) << label << ": a rejected state must not reset the engine";
         EXPECT_FALSE (target.loading.load()) << label;
 

@@ -93,6 +93,19 @@ inline Banks savedBanks (KestrandProcessor& processor)
     return banks;
 }
 
+// Everything a whole-sound write could touch: parameters, both banks and the bank selection.
+struct SoundSnapshot
+{
+    explicit SoundSnapshot (KestrandProcessor& processor)
+        : values (allValues (processor)), banks (savedBanks (processor)), bank (processor.selectedBank.load()) {}
+
+    bool operator== (const SoundSnapshot& other) const { return values == other.values && banks == other.banks && bank == other.bank; }
+
+    std::array<float, 9> values;
+    Banks banks;
+    int bank;
+};
+
 // Live values equal a patch to within the rounding of the parameters' step grid.
 inline void expectLivePatch (const KestrandProcessor& processor, const Patch& expected, const char* context = "")
 {

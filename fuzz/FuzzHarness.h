@@ -41,8 +41,8 @@ inline juce::MemoryBlock saveState (KestrandProcessor& processor)
 // Every parameter holds a value that a saved state can carry.
 inline bool holdsValidValues (const KestrandProcessor& processor)
 {
-    for (const auto& spec : parameterTable)
-        if (! processor.validValue (spec.id, processor.parameters.getRawParameterValue (spec.id)->load()))
+    for (const auto& row : parameterTable)
+        if (! processor.validValue (row.id, processor.parameters.getRawParameterValue (row.id)->load()))
             return false;
     return true;
 }

@@ -10,7 +10,7 @@
 namespace kestrand
 {
 
-struct ParameterSpec
+struct ParameterRow
 {
     const char* id;
     const char* name;
@@ -24,7 +24,7 @@ struct ParameterSpec
 };
 
 // Registration order is the order in which hosts list the parameters.
-inline constexpr std::array<ParameterSpec, 9> parameterTable { {
+inline constexpr std::array<ParameterRow, 9> parameterTable { {
     { "breathing",   "Breathing Room", false,   0.0f,    1.0f, 0.01f, 1.0f,   0.65f, "" },
     { "space",       "Space",          false,   0.0f,    1.0f, 0.01f, 1.0f,   0.55f, "" },
     { "bloom",       "Bloom",          false,  80.0f, 2400.0f, 1.0f,  0.5f, 700.0f,  "ms" },
@@ -47,11 +47,11 @@ inline constexpr std::array<const char*, patchSize> patchIds { "breathing", "spa
                                                                "mix", "sensitivity", "bypass" };
 
 // The table row for an id, or nullptr.
-constexpr const ParameterSpec* findParameter (std::string_view id) noexcept
+constexpr const ParameterRow* findParameter (std::string_view id) noexcept
 {
-    for (const auto& spec : parameterTable)
-        if (id == spec.id)
-            return &spec;
+    for (const auto& row : parameterTable)
+        if (id == row.id)
+            return &row;
     return nullptr;
 }
 

@@ -37,15 +37,15 @@ private:
     const juce::NormalisableRange<float> range = finiteRange (0.0f, 1.0f, 1.0f, 1.0f);
 };
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const kestrand::ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const kestrand::ParameterRow& row)
 {
-    const juce::ParameterID id { spec.id, kestrand::parameterVersionHint };
+    const juce::ParameterID id { row.id, kestrand::parameterVersionHint };
 
-    if (spec.isSwitch)
-        return std::make_unique<SwitchParameter> (id, spec.name, spec.defaultValue > 0.5f);
+    if (row.isSwitch)
+        return std::make_unique<SwitchParameter> (id, row.name, row.defaultValue > 0.5f);
 
-    const auto range = finiteRange (spec.minimum, spec.maximum, spec.step, spec.skew);
-    return std::make_unique<juce::AudioParameterFloat> (id, spec.name, range, spec.defaultValue);
+    const auto range = finiteRange (row.minimum, row.maximum, row.step, row.skew);
+    return std::make_unique<juce::AudioParameterFloat> (id, row.name, range, row.defaultValue);
 }
 } // namespace
 
@@ -67,8 +67,8 @@ KestrandProcessor::KestrandProcessor()
 juce::AudioProcessorValueTreeState::ParameterLayout KestrandProcessor::layout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout result;
-    for (const auto& spec : kestrand::parameterTable)
-        result.add (makeParameter (spec));
+    for (const auto& row : kestrand::parameterTable)
+        result.add (makeParameter (row));
     return result;
 }
 

@@ -41,15 +41,15 @@ int countParameterChildren (const juce::ValueTree& state, const char* id)
 bool KestrandProcessor::validValue (const char* id, double value) const
 {
     const auto* parameter = parameters.getParameter (id);
-    const auto* spec = kestrand::findParameter (id);
-    if (parameter == nullptr || spec == nullptr || ! std::isfinite (value))
+    const auto* row = kestrand::findParameter (id);
+    if (parameter == nullptr || row == nullptr || ! std::isfinite (value))
         return false;
 
     const auto& range = parameter->getNormalisableRange();
     if (value < static_cast<double> (range.start) || value > static_cast<double> (range.end))
         return false;
 
-    return ! spec->isSwitch || value == 0.0 || value == 1.0;
+    return ! row->isSwitch || value == 0.0 || value == 1.0;
 }
 
 void KestrandProcessor::getStateInformation (juce::MemoryBlock& destination)

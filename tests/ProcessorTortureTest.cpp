@@ -66,8 +66,8 @@ TEST (ProcessorTorture, ParameterTextConversionsSurviveHostileText)
     KestrandProcessor processor;
     tortureParameterText (processor, 7, 3000);
 
-    for (const auto& spec : kestrand::parameterTable)
-        EXPECT_TRUE (processor.validValue (spec.id, plain (processor, spec.id))) << spec.id << " holds " << plain (processor, spec.id);
+    for (const auto& row : kestrand::parameterTable)
+        EXPECT_TRUE (processor.validValue (row.id, plain (processor, row.id))) << row.id << " holds " << plain (processor, row.id);
     expectStateRoundTripsExactly (processor);
 }
 
@@ -86,9 +86,9 @@ TEST (ProcessorTorture, HostileParameterValuesLeaveAPlayableRestorableSound)
             parameter->setValueNotifyingHost (value);
             const auto context = (parameter->getName (100) + " set to " + juce::String (value)).toStdString();
 
-            for (const auto& spec : kestrand::parameterTable)
-                EXPECT_TRUE (processor.validValue (spec.id, plain (processor, spec.id)))
-                    << context << ": " << spec.id << " holds " << plain (processor, spec.id);
+            for (const auto& row : kestrand::parameterTable)
+                EXPECT_TRUE (processor.validValue (row.id, plain (processor, row.id)))
+                    << context << ": " << row.id << " holds " << plain (processor, row.id);
 
             KestrandProcessor fresh;
             restoreState (fresh, saveState (processor));

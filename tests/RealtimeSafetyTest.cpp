@@ -28,8 +28,8 @@ TEST (RealtimeSafety, ProcessingNeverAllocates)
 
                 for (int block = 0; block < 6; ++block)
                 {
-                    for (const auto& spec : kestrand::parameterTable)
-                        processor.parameters.getParameter (spec.id)->setValueNotifyingHost (unit (random));
+                    for (const auto& row : kestrand::parameterTable)
+                        processor.parameters.getParameter (row.id)->setValueNotifyingHost (unit (random));
                     testsupport::fill (buffer, [&] (int, int) { return 2.0f * unit (random) - 1.0f; });
 
                     long allocations = 0;

@@ -58,7 +58,7 @@ bool readNumber (const std::string& text, double& result)
     return end == text.c_str() + text.size() && std::isfinite (result);
 }
 
-std::string rangeText (const ParameterSpec& parameter)
+std::string rangeText (const ParameterRow& parameter)
 {
     if (parameter.isSwitch)
         return "0 or 1 (also off/on, false/true)";

@@ -13,7 +13,7 @@ namespace kestrand::arguments
 // One --set: a parameter from the table and a plain value already checked against its range.
 struct ParameterSetting
 {
-    const ParameterSpec* parameter = nullptr;
+    const ParameterRow* parameter = nullptr;
     float value = 0.0f;
 };
 
@@ -24,7 +24,7 @@ std::string number (double value);
 bool readNumber (const std::string& text, double& result);
 
 // What a parameter takes, for the usage and the messages ("from 0 to 1", "0 or 1 (...)").
-std::string rangeText (const ParameterSpec& parameter);
+std::string rangeText (const ParameterRow& parameter);
 
 // Reads the value of one --set, ID=VALUE; returns the one-line refusal, or nothing when the
 // setting is valid.

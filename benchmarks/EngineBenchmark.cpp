@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "support/HostFloatingPoint.h"
 #include "support/ReferenceEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -6,7 +7,8 @@
 #include <random>
 #include <vector>
 
-// Each figure's "per_frame" counter is the CPU time per stereo sample frame (printed in ns).
+// Each figure's "per_frame" counter is the CPU time per stereo sample frame (printed in ns), with
+// the engine in the floating-point environment of a host's audio thread.
 // referenceTick is the plain sample-by-sample engine that the block engine replaced (kept in
 // the tests as the bit-exact reference), so each run shows the engine before and after.
 namespace
@@ -35,6 +37,7 @@ void reportPerFrame (benchmark::State& state, std::int64_t framesPerIteration)
 template <typename AnyEngine>
 void runTicks (benchmark::State& state)
 {
+    const testsupport::ScopedFloatingPoint hostEnvironment { testsupport::FloatingPoint::host };
     const auto frames = static_cast<std::size_t> (state.range (0));
     AnyEngine engine;
     engine.prepare (sampleRate);
@@ -59,6 +62,7 @@ void referenceTick (benchmark::State& state) { runTicks<kestrand::reference::Ref
 // processor has.
 void runEngineBlock (benchmark::State& state, bool wideLanes)
 {
+    const testsupport::ScopedFloatingPoint hostEnvironment { testsupport::FloatingPoint::host };
     const auto frames = static_cast<int> (state.range (0));
     kestrand::Engine engine;
     engine.preferWideLanes (wideLanes);

@@ -1,4 +1,5 @@
 #include "Engine.h"
+#include "support/HostFloatingPoint.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +78,7 @@ private:
 
 void floorNetwork (benchmark::State& state)
 {
+    const testsupport::ScopedFloatingPoint hostEnvironment { testsupport::FloatingPoint::host };
     const auto frames = static_cast<std::size_t> (state.range (0));
     BareNetwork network (48000.0);
     std::mt19937 random (5);

@@ -481,7 +481,7 @@ private:
             const Quad mLow = __builtin_shufflevector (kLow, kLow, 0, 1, 0, 1) + lanes::negate (__builtin_shufflevector (kLow, kLow, 2, 3, 2, 3), upperLanes);
             const Quad mHigh = __builtin_shufflevector (kHigh, kHigh, 0, 1, 0, 1) + lanes::negate (__builtin_shufflevector (kHigh, kHigh, 2, 3, 2, 3), upperLanes);
 
-            const Quad input = reinterpret_cast<Quad> (lanes::Pairs {} + dryPair (t));
+            const Quad input = dryPair (t);
             lanes::storeQuad (frame, network::hadamardScale * (mLow + mHigh) + injectionLow * input);
             lanes::storeQuad (frame + quad, network::hadamardScale * (mLow - mHigh) + injectionHigh * input);
         }
@@ -496,7 +496,6 @@ private:
 #if KESTRAND_WIDE_LANES
     using Lanes = float __attribute__ ((vector_size (32)));
     using LaneBits = int __attribute__ ((vector_size (32)));
-    using WidePairs = double __attribute__ ((vector_size (32)));
 
     // The same frames with the eight lines as one 8-lane vector, for processors with AVX2.
     template <bool steady>
@@ -536,7 +535,8 @@ private:
             const Lanes u = __builtin_shufflevector (m, m, 0, 1, 2, 3, 0, 1, 2, 3)
                             + reinterpret_cast<Lanes> (reinterpret_cast<LaneBits> (__builtin_shufflevector (m, m, 4, 5, 6, 7, 4, 5, 6, 7)) ^ upper);
 
-            const Lanes input = reinterpret_cast<Lanes> (WidePairs {} + dryPair (t));
+            const Quad pair = dryPair (t);
+            const Lanes input = __builtin_shufflevector (pair, pair, 0, 1, 2, 3, 0, 1, 2, 3);
             const Lanes written = network::hadamardScale * u + injection * input;
             __builtin_memcpy (frameLines[t].data(), &written, sizeof (Lanes));
         }
@@ -573,12 +573,13 @@ private:
         }
     }
 
-    // Frame t's left and right input side by side, as one value that fills vectors with them.
-    double dryPair (std::size_t t) const noexcept
+    // Frame t's left and right input, repeated across a quad: (left, right, left, right). Only
+    // ever moved as floats: read as one double, a pair whose right sample is zero or subnormal
+    // would be a subnormal double, which a host's denormals-are-zero mode turns into zero.
+    Quad dryPair (std::size_t t) const noexcept
     {
-        double pair;
-        __builtin_memcpy (&pair, dryPairs.data() + 2 * t, sizeof (pair));
-        return pair;
+        const Quad pairs = lanes::loadQuad (dryPairs.data() + 2 * t);
+        return __builtin_shufflevector (pairs, pairs, 0, 1, 0, 1);
     }
 
     [[gnu::always_inline]] void readQuad (std::array<Quad, network::lineCount> rows, std::size_t t) noexcept
@@ -680,7 +681,7 @@ private:
     }
 
     // Per-frame values of the current chunk, padded to whole quads.
-    std::array<float, 2 * chunk> dryPairs {}; // each frame's left and right input, side by side
+    std::array<float, 2 * chunk + 2> dryPairs {}; // each frame's left and right input, side by side (a quad read from the last frame stays inside)
     std::array<float*, network::lineCount> heads {}; // each line's first sample of the chunk
     std::array<float, chunk> dryL {}, dryR {}, peaks {}, breathing {}, wet {}, tapL {}, tapR {};
     std::array<double, chunk> outputGainAt {};

@@ -18,7 +18,6 @@ namespace kestrand::lanes
 
 using Quad = float __attribute__ ((vector_size (16)));
 using QuadBits = int __attribute__ ((vector_size (16)));
-using Pairs = double __attribute__ ((vector_size (16)));
 
 constexpr int signBit = static_cast<int> (0x80000000u);
 constexpr QuadBits magnitudeBits = QuadBits {} + 0x7fffffff;

@@ -1,4 +1,6 @@
 #include "Engine.h"
+#include "support/HostFloatingPointTest.h"
+#include "support/ImpulseEchoes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,20 +9,24 @@
 #include <random>
 #include <vector>
 
-using kestrand::Engine;
 using kestrand::Settings;
+
+// Every engine test runs as a host runs audio: denormals flushed and read as zero.
+class Engine : public testsupport::HostFloatingPointTest
+{
+};
 
 namespace
 {
-Engine preparedEngine (double rate, Settings settings = {})
+kestrand::Engine preparedEngine (double rate, Settings settings = {})
 {
-    Engine engine;
+    kestrand::Engine engine;
     engine.set (settings);
     engine.prepare (rate);
     return engine;
 }
 
-std::vector<std::size_t> lengths (const Engine& engine)
+std::vector<std::size_t> lengths (const kestrand::Engine& engine)
 {
     std::vector<std::size_t> result;
     for (const auto& line : engine.lines)
@@ -29,7 +35,7 @@ std::vector<std::size_t> lengths (const Engine& engine)
 }
 
 // Settles the engine on a steady input and returns the final breathing gain.
-float settleOn (Engine& engine, float level, double seconds)
+float settleOn (kestrand::Engine& engine, float level, double seconds)
 {
     const auto samples = static_cast<int> (engine.sampleRate * seconds);
     for (int i = 0; i < samples; ++i)
@@ -38,7 +44,7 @@ float settleOn (Engine& engine, float level, double seconds)
 }
 } // namespace
 
-TEST (Engine, LineLengthsFollowTheRateAndStayOdd)
+TEST_F (Engine, LineLengthsFollowTheRateAndStayOdd)
 {
     struct Case { double rate; std::vector<std::size_t> expected; };
     const Case cases[] = {
@@ -58,7 +64,7 @@ TEST (Engine, LineLengthsFollowTheRateAndStayOdd)
     EXPECT_EQ (preparedEngine (std::numeric_limits<double>::infinity()).sampleRate, 384000.0);
 }
 
-TEST (Engine, DryMixPassesTheSanitisedInputExactly)
+TEST_F (Engine, DryMixPassesTheSanitisedInputExactly)
 {
     Settings dry;
     dry.mix = 0.0f;
@@ -85,25 +91,34 @@ TEST (Engine, DryMixPassesTheSanitisedInputExactly)
     }
 }
 
-TEST (Engine, ImpulseReturnsThroughTheShortestLineUndamped)
+TEST_F (Engine, AnImpulseInEitherChannelAloneReturnsThroughEveryLineItFeeds)
 {
-    Settings wet;
-    wet.mix = 1.0f;
-    wet.breathing = 0.0f;
-    auto engine = preparedEngine (48000.0, wet);
+    for (const auto& impulse : testsupport::impulseCases())
+    {
+        Settings wet;
+        wet.mix = 1.0f;
+        wet.breathing = 0.0f;
+        auto ticked = preparedEngine (48000.0, wet);
+        auto blocks = preparedEngine (48000.0, wet);
 
-    std::vector<Engine::Frame> out;
-    out.push_back (engine.tick (1.0f, 0.0f));
-    for (int i = 1; i <= 1427; ++i)
-        out.push_back (engine.tick (0.0f, 0.0f));
+        const auto frames = static_cast<std::size_t> (impulse.silentUntil);
+        std::vector<float> tickedLeft, tickedRight, left (frames, 0.0f), right (frames, 0.0f);
+        left[0] = impulse.left;
+        right[0] = impulse.right;
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            const auto out = ticked.tick (left[i], right[i]);
+            tickedLeft.push_back (out.left);
+            tickedRight.push_back (out.right);
+        }
+        blocks.process (left.data(), right.data(), left.data(), right.data(), impulse.silentUntil);
 
-    for (int i = 0; i < 1427; ++i)
-        ASSERT_EQ (out[static_cast<std::size_t> (i)].left, 0.0f) << "wet only output must be silent before the first echo, sample " << i;
-    EXPECT_FLOAT_EQ (out[1427].left, 0.072f);
-    EXPECT_FLOAT_EQ (out[1427].right, 0.072f);
+        testsupport::expectEchoes (impulse, tickedLeft.data(), tickedRight.data(), "tick");
+        testsupport::expectEchoes (impulse, left.data(), right.data(), "process");
+    }
 }
 
-TEST (Engine, DecayFollowsSpaceForEveryLine)
+TEST_F (Engine, DecayFollowsSpaceForEveryLine)
 {
     struct Case { float space; double seconds; };
     for (const auto c : { Case { 0.0f, 0.6 }, Case { 0.55f, 0.6 + 9.4 * 0.3025 }, Case { 1.0f, 10.0 } })
@@ -121,7 +136,7 @@ TEST (Engine, DecayFollowsSpaceForEveryLine)
     EXPECT_NEAR (preparedEngine (48000.0).gainTarget[0], 0.9421f, 1.0e-4f);
 }
 
-TEST (Engine, DampingCutoffFollowsWarmthAndTheRate)
+TEST_F (Engine, DampingCutoffFollowsWarmthAndTheRate)
 {
     const auto expected = [] (double cutoff, double rate) { return static_cast<float> (1.0 - std::exp (-2.0 * M_PI * cutoff / rate)); };
     Settings bright;
@@ -134,7 +149,7 @@ TEST (Engine, DampingCutoffFollowsWarmthAndTheRate)
     EXPECT_FLOAT_EQ (preparedEngine (8000.0, bright).dampingTarget, expected (3200.0, 8000.0));
 }
 
-TEST (Engine, OutputTrimTargets)
+TEST_F (Engine, OutputTrimTargets)
 {
     struct Case { float outputDb; bool bypass; double expected; double tolerance; };
     const Case cases[] = {
@@ -150,13 +165,13 @@ TEST (Engine, OutputTrimTargets)
         Settings s;
         s.output = c.outputDb;
         s.bypass = c.bypass;
-        Engine engine;
+        kestrand::Engine engine;
         engine.set (s);
         EXPECT_NEAR (engine.outputGainTarget, c.expected, c.tolerance) << c.outputDb << " dB, bypass " << c.bypass;
     }
 }
 
-TEST (Engine, SettingsAreClampedNeverRejected)
+TEST_F (Engine, SettingsAreClampedNeverRejected)
 {
     Settings wild;
     wild.breathing = 2.0f;
@@ -167,7 +182,7 @@ TEST (Engine, SettingsAreClampedNeverRejected)
     wild.sensitivity = -100.0f;
     wild.output = 100.0f;
 
-    Engine engine;
+    kestrand::Engine engine;
     engine.set (wild);
     EXPECT_EQ (engine.settings.breathing, 1.0f);
     EXPECT_EQ (engine.settings.space, 0.0f);
@@ -184,7 +199,7 @@ TEST (Engine, SettingsAreClampedNeverRejected)
     EXPECT_NEAR (engine.thresholdTarget, 0.501f, 1.0e-3f);
 }
 
-TEST (Engine, NonFiniteAndHugeInputsActLikeTheirSanitisedValues)
+TEST_F (Engine, NonFiniteAndHugeInputsActLikeTheirSanitisedValues)
 {
     std::mt19937 random (3);
     std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
@@ -215,7 +230,7 @@ TEST (Engine, NonFiniteAndHugeInputsActLikeTheirSanitisedValues)
     EXPECT_EQ (hostile.envelope, clean.envelope);
 }
 
-TEST (Engine, BreathingZeroNeverTouchesTheWetSignal)
+TEST_F (Engine, BreathingZeroNeverTouchesTheWetSignal)
 {
     Settings s;
     s.breathing = 0.0f;
@@ -227,7 +242,7 @@ TEST (Engine, BreathingZeroNeverTouchesTheWetSignal)
     }
 }
 
-TEST (Engine, BreathingSettlesWhereTheDetectorSaysSo)
+TEST_F (Engine, BreathingSettlesWhereTheDetectorSaysSo)
 {
     Settings s;
     s.breathing = 1.0f;
@@ -239,7 +254,7 @@ TEST (Engine, BreathingSettlesWhereTheDetectorSaysSo)
     EXPECT_NEAR (settleOn (loud, 16.0f, 2.0), 0.063f, 2.0e-3f);
 }
 
-TEST (Engine, RetreatsQuicklyAndBloomsBackWithTheBloomTime)
+TEST_F (Engine, RetreatsQuicklyAndBloomsBackWithTheBloomTime)
 {
     const auto playThenRest = [] (float bloomMs, double restSeconds, float* afterPlaying)
     {
@@ -275,7 +290,7 @@ TEST (Engine, RetreatsQuicklyAndBloomsBackWithTheBloomTime)
     }
 }
 
-TEST (Engine, BypassFadesToTheInputAtUnityWhileTheNetworkRuns)
+TEST_F (Engine, BypassFadesToTheInputAtUnityWhileTheNetworkRuns)
 {
     Settings s;
     s.output = -24.0f;
@@ -285,7 +300,7 @@ TEST (Engine, BypassFadesToTheInputAtUnityWhileTheNetworkRuns)
 
     s.bypass = true;
     engine.set (s);
-    Engine::Frame out {};
+    kestrand::Engine::Frame out {};
     for (int i = 0; i < 48000; ++i)
         out = engine.tick (0.25f, -0.25f);
     EXPECT_NEAR (out.left, 0.25f, 1.0e-5f);
@@ -299,7 +314,7 @@ TEST (Engine, BypassFadesToTheInputAtUnityWhileTheNetworkRuns)
     EXPECT_GT (engine.meter, 0.0f);
 }
 
-TEST (Engine, TailsEndInExactZerosNotDenormals)
+TEST_F (Engine, TailsEndInExactZerosNotDenormals)
 {
     Settings s;
     s.space = 0.0f;
@@ -316,7 +331,7 @@ TEST (Engine, TailsEndInExactZerosNotDenormals)
         EXPECT_EQ (engine.lowpass[i], 0.0f);
 }
 
-TEST (Engine, ResetSilencesTheNetworkAndJumpsToTargets)
+TEST_F (Engine, ResetSilencesTheNetworkAndJumpsToTargets)
 {
     Settings s;
     s.mix = 0.5f;

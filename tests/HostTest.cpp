@@ -1,4 +1,5 @@
 #include "support/HostedPlugin.h"
+#include "support/ImpulseEchoes.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,40 @@ TEST_P (HostTest, ProcessesStereoAudio)
     }
     EXPECT_GT (tail, 1.0e-4f) << "the reverb tail must ring on after the input stops";
     plugin->releaseResources();
+}
+
+TEST_P (HostTest, AnImpulseInOneChannelAloneGetsItsEchoes)
+{
+    for (const auto& impulse : testsupport::impulseCases())
+    {
+        auto plugin = testsupport::loadBundle (manager, GetParam());
+        ASSERT_NE (plugin, nullptr);
+        plugin->enableAllBuses();
+        for (const auto& [name, value] : { std::pair { "Mix", 1.0f }, std::pair { "Breathing Room", 0.0f } })
+        {
+            auto* parameter = findParameter (*plugin, name);
+            ASSERT_NE (parameter, nullptr) << name;
+            parameter->setValueNotifyingHost (value);
+        }
+
+        // One block delivers the values; saving and restoring the state then starts the next
+        // block from silent lines with every smoothed value at its target.
+        plugin->prepareToPlay (48000.0, impulse.silentUntil);
+        juce::AudioBuffer<float> buffer (2, impulse.silentUntil);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+        buffer.clear();
+        buffer.setSample (0, 0, impulse.left);
+        buffer.setSample (1, 0, impulse.right);
+        plugin->processBlock (buffer, midi);
+        testsupport::expectEchoes (impulse, buffer.getReadPointer (0), buffer.getReadPointer (1), GetParam().format);
+        plugin->releaseResources();
+    }
 }
 
 TEST_P (HostTest, StateRoundTripsThroughTheWrapper)

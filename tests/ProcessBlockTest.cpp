@@ -1,3 +1,5 @@
+#include "support/HostFloatingPointTest.h"
+#include "support/ImpulseEchoes.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,13 @@ float peakOf (const juce::AudioBuffer<float>& buffer, int channel)
 }
 } // namespace
 
-TEST (ProcessBlock, IdentityTowardsTheHost)
+// The processor sets the host's floating-point environment for each block itself; the tests'
+// own arithmetic around it (the reference engine included) runs in it too.
+class ProcessBlock : public testsupport::HostFloatingPointTest
+{
+};
+
+TEST_F (ProcessBlock, IdentityTowardsTheHost)
 {
     KestrandProcessor processor;
     EXPECT_EQ (processor.getName(), "Kestrand");
@@ -43,7 +51,7 @@ TEST (ProcessBlock, IdentityTowardsTheHost)
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
 }
 
-TEST (ProcessBlock, AcceptsOnlyMatchingMonoOrStereoLayouts)
+TEST_F (ProcessBlock, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
     using Set = juce::AudioChannelSet;
     struct Case { Set in; Set out; bool accepted; };
@@ -67,7 +75,7 @@ TEST (ProcessBlock, AcceptsOnlyMatchingMonoOrStereoLayouts)
     }
 }
 
-TEST (ProcessBlock, DryMixReturnsTheInputSampleForSample)
+TEST_F (ProcessBlock, DryMixReturnsTheInputSampleForSample)
 {
     KestrandProcessor processor;
     setPlain (processor, "mix", 0.0f);
@@ -86,7 +94,7 @@ TEST (ProcessBlock, DryMixReturnsTheInputSampleForSample)
     }
 }
 
-TEST (ProcessBlock, MonoBufferCarriesTheAverageOfBothEngineOutputs)
+TEST_F (ProcessBlock, MonoBufferCarriesTheAverageOfBothEngineOutputs)
 {
     KestrandProcessor processor;
     setPlain (processor, "mix", 1.0f);
@@ -120,7 +128,32 @@ TEST (ProcessBlock, MonoBufferCarriesTheAverageOfBothEngineOutputs)
     }
 }
 
-TEST (ProcessBlock, ChannelsBeyondTheSecondComeOutSilent)
+TEST_F (ProcessBlock, AnImpulseInOneChannelAloneGetsItsEchoesInBlocksOfAnySize)
+{
+    for (const auto& impulse : testsupport::impulseCases())
+        for (const int size : { 1, 3, 64, 512, 4096 })
+        {
+            KestrandProcessor processor;
+            setPlain (processor, "mix", 1.0f);
+            setPlain (processor, "breathing", 0.0f);
+            processor.prepareToPlay (rate, size);
+
+            const int frames = impulse.silentUntil;
+            juce::AudioBuffer<float> audio (2, frames);
+            audio.clear();
+            audio.setSample (0, 0, impulse.left);
+            audio.setSample (1, 0, impulse.right);
+            juce::MidiBuffer midi;
+            for (int start = 0; start < frames; start += size)
+            {
+                juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, std::min (size, frames - start));
+                processor.processBlock (block, midi);
+            }
+            testsupport::expectEchoes (impulse, audio.getReadPointer (0), audio.getReadPointer (1), "blocks of " + std::to_string (size));
+        }
+}
+
+TEST_F (ProcessBlock, ChannelsBeyondTheSecondComeOutSilent)
 {
     KestrandProcessor processor;
     processor.prepareToPlay (rate, blockSize);
@@ -132,7 +165,7 @@ TEST (ProcessBlock, ChannelsBeyondTheSecondComeOutSilent)
     EXPECT_EQ (peakOf (buffer, 3), 0.0f);
 }
 
-TEST (ProcessBlock, HostBypassFadesToUnityInputAndBack)
+TEST_F (ProcessBlock, HostBypassFadesToUnityInputAndBack)
 {
     KestrandProcessor processor;
     setPlain (processor, "output", -24.0f);
@@ -153,7 +186,7 @@ TEST (ProcessBlock, HostBypassFadesToUnityInputAndBack)
     EXPECT_LT (peakOf (buffer, 0), 0.1f) << "trim and wet signal come back after the host's bypass";
 }
 
-TEST (ProcessBlock, WhileLoadingTheBlockKeepsItsPreviousSettings)
+TEST_F (ProcessBlock, WhileLoadingTheBlockKeepsItsPreviousSettings)
 {
     KestrandProcessor processor;
     setPlain (processor, "mix", 0.0f);
@@ -172,7 +205,7 @@ TEST (ProcessBlock, WhileLoadingTheBlockKeepsItsPreviousSettings)
     EXPECT_NEAR (buffer.getSample (0, blockSize - 1), 0.5f * 0.0631f, 1.0e-4f);
 }
 
-TEST (ProcessBlock, ResetPendingStartsTheNextBlockFromSilentLines)
+TEST_F (ProcessBlock, ResetPendingStartsTheNextBlockFromSilentLines)
 {
     KestrandProcessor processor;
     setPlain (processor, "mix", 1.0f);
@@ -188,7 +221,7 @@ TEST (ProcessBlock, ResetPendingStartsTheNextBlockFromSilentLines)
     EXPECT_FALSE (processor.resetPending.load());
 }
 
-TEST (ProcessBlock, PublishesActivityValues)
+TEST_F (ProcessBlock, PublishesActivityValues)
 {
     KestrandProcessor processor;
     setPlain (processor, "space", 0.0f);
@@ -207,7 +240,7 @@ TEST (ProcessBlock, PublishesActivityValues)
     EXPECT_GT (processor.breathingGain.load(), 0.99f);
 }
 
-TEST (ProcessBlock, EmptyBuffersPublishAsDefined)
+TEST_F (ProcessBlock, EmptyBuffersPublishAsDefined)
 {
     KestrandProcessor processor;
     processor.prepareToPlay (rate, blockSize);
@@ -231,7 +264,7 @@ TEST (ProcessBlock, EmptyBuffersPublishAsDefined)
     EXPECT_EQ (processor.wetLevel.load(), 0.0f);
 }
 
-TEST (ProcessBlock, MidiNeverLeavesThePlugin)
+TEST_F (ProcessBlock, MidiNeverLeavesThePlugin)
 {
     KestrandProcessor processor;
     processor.prepareToPlay (rate, blockSize);
@@ -243,7 +276,7 @@ TEST (ProcessBlock, MidiNeverLeavesThePlugin)
     EXPECT_TRUE (midi.isEmpty());
 }
 
-TEST (ProcessBlock, UnpreparedProcessorPassesAudioThrough)
+TEST_F (ProcessBlock, UnpreparedProcessorPassesAudioThrough)
 {
     KestrandProcessor processor;
     juce::AudioBuffer<float> buffer (2, 64);

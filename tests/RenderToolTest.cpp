@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 #include "Render.h"
 #include "RenderOptions.h"
+#include "support/ImpulseEchoes.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,25 @@ TEST_F (RenderToolTest, DryRoundTripKeepsWidthRateFormatAndEverySample)
         EXPECT_LE (worst, tolerance) << "the dry render differs from its input";
 
         EXPECT_EQ (fileNames (folder), (std::vector<std::string> { "in.wav", "out.wav" }));
+    }
+}
+
+TEST_F (RenderToolTest, AnImpulseInOneChannelAloneIsRenderedWithItsEchoes)
+{
+    for (const auto& impulse : testsupport::impulseCases())
+    {
+        juce::AudioBuffer<float> input (2, impulse.silentUntil);
+        input.clear();
+        input.setSample (0, 0, impulse.left);
+        input.setSample (1, 0, impulse.right);
+        juce::WavAudioFormat wav;
+        writeAudioFile (folder.getChildFile ("in.wav"), wav, input, 48000.0, 32);
+
+        const auto result = run (parsed ({ path ("in.wav"), path ("out.wav"), "--set", "mix=1", "--set", "breathing=0", "--format", "float", "--tail", "0" }));
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        const auto out = readWav (folder.getChildFile ("out.wav"));
+        ASSERT_EQ (out.audio.getNumSamples(), impulse.silentUntil);
+        testsupport::expectEchoes (impulse, out.audio.getReadPointer (0), out.audio.getReadPointer (1), "kestrand-render");
     }
 }
 

@@ -19,8 +19,17 @@ juce_add_plugin(Kestrand
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
-    VST3_CATEGORIES Fx Reverb
-    COPY_PLUGIN_AFTER_BUILD ${KESTRAND_COPY_PLUGINS})
+    VST3_CATEGORIES Fx Reverb)
+
+# The LV2 description is JUCE's plus the plug-in's class; the copy into ~/.vst3 and ~/.lv2
+# comes after it, so an installed bundle is always complete.
+add_custom_command(TARGET Kestrand_LV2 POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=$<TARGET_FILE_DIR:Kestrand_LV2>/dsp.ttl" "-DURI=${KESTRAND_LV2_URI}"
+            -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/Lv2PluginClass.cmake"
+    VERBATIM)
+if(KESTRAND_COPY_PLUGINS)
+    juce_enable_copy_plugin_step(Kestrand)
+endif()
 
 target_sources(Kestrand PRIVATE
     source/PluginProcessor.cpp

@@ -59,6 +59,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
 
     juce::AudioProcessorParameter* getBypassParameter() const override;
+    void setNonRealtime (bool offline) noexcept override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -89,6 +90,7 @@ public:
 
 private:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    void announceValuesToLv2Host();
     std::atomic<float>* rawValue (const char* id) const;
 
     juce::CriticalSection bankLock;

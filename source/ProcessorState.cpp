@@ -187,4 +187,5 @@ void KestrandProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
     selectedBank.store (bank);
     resetPending.store (true);
+    announceValuesToLv2Host();
 }

@@ -221,6 +221,34 @@ TEST_F (ProcessBlock, ResetPendingStartsTheNextBlockFromSilentLines)
     EXPECT_FALSE (processor.resetPending.load());
 }
 
+TEST_F (ProcessBlock, EachOfflineRenderStartsFromSilenceAndKeepsItsOwnTail)
+{
+    KestrandProcessor processor;
+    setPlain (processor, "mix", 1.0f);
+    processor.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const auto sound = [] (int c, int i) { return noise (c, i); };
+    const auto silence = [] (int, int) { return 0.0f; };
+
+    for (int render = 0; render < 2; ++render)
+    {
+        run (processor, buffer, 20, sound);
+        processor.setNonRealtime (true);
+        run (processor, buffer, 1, silence);
+        EXPECT_EQ (peakOf (buffer, 0) + peakOf (buffer, 1), 0.0f) << "render " << render << " starts with the tail of what played before it";
+
+        // Within the render the reverb rings on as usual.
+        run (processor, buffer, 20, sound);
+        run (processor, buffer, 1, silence);
+        EXPECT_GT (peakOf (buffer, 0), 1.0e-3f) << "render " << render << " lost its own tail";
+        processor.setNonRealtime (true);
+        run (processor, buffer, 1, silence);
+        EXPECT_GT (peakOf (buffer, 0), 1.0e-3f) << "staying offline must not silence the render";
+
+        processor.setNonRealtime (false);
+    }
+}
+
 TEST_F (ProcessBlock, PublishesActivityValues)
 {
     KestrandProcessor processor;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 // The built bundles and how a JUCE host finds and opens them.
 namespace testsupport
@@ -40,8 +41,8 @@ inline std::string bundleName (const testing::TestParamInfo<Bundle>& info)
     return info.param.format;
 }
 
-// An instance of Kestrand from a bundle, or nullptr (with a test failure saying why).
-inline std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::AudioPluginFormatManager& manager, const Bundle& bundle)
+// How a host describes Kestrand from a bundle, or nothing (with a test failure saying why).
+inline std::optional<juce::PluginDescription> describeBundle (juce::AudioPluginFormatManager& manager, const Bundle& bundle)
 {
     for (auto* format : manager.getFormats())
     {
@@ -57,16 +58,25 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::AudioPluginF
             juce::OwnedArray<juce::PluginDescription> types;
             format->findAllTypesForFile (types, identifier);
             for (auto* type : types)
-            {
-                if (type->name != "Kestrand")
-                    continue;
-                juce::String error;
-                if (auto instance = manager.createPluginInstance (*type, 48000.0, 512, error))
-                    return instance;
-                ADD_FAILURE() << bundle.format << ": " << error;
-            }
+                if (type->name == "Kestrand")
+                    return *type;
         }
     }
-    return nullptr;
+    ADD_FAILURE() << "no " << bundle.format << " plug-in named Kestrand in " << bundle.path;
+    return std::nullopt;
+}
+
+// An instance of Kestrand from a bundle, or nullptr (with a test failure saying why).
+inline std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::AudioPluginFormatManager& manager, const Bundle& bundle)
+{
+    const auto description = describeBundle (manager, bundle);
+    if (! description)
+        return nullptr;
+
+    juce::String error;
+    auto instance = manager.createPluginInstance (*description, 48000.0, 512, error);
+    if (instance == nullptr)
+        ADD_FAILURE() << bundle.format << ": " << error;
+    return instance;
 }
 } // namespace testsupport

@@ -16,8 +16,8 @@
 // Plays the part of a host's audio thread for any juce::AudioProcessor, the plug-in itself or
 // a hosted bundle: blocks of the prepared size and shorter (down to one sample, sometimes
 // none), every parameter automated with random values every 32 samples, and a test signal of
-// noise, tones, clicks and silence with now and then a hostile sample (NaN, infinity, huge or
-// subnormal values). Every output block is checked, and every call into the processor on the
+// noise, tones, clicks and silence, on every channel or on one alone, with now and then a
+// hostile sample (NaN, infinity, huge or subnormal values). Every output block is checked, and every call into the processor on the
 // audio thread runs under an allocation counter.
 namespace testsupport
 {
@@ -142,13 +142,22 @@ private:
         sinceAutomation += numSamples;
     }
 
-    // The next stretch of the test signal: each call picks one kind of material.
+    // The next stretch of the test signal: each call picks one kind of material, and whether
+    // it plays on every channel or on one alone while the others are exactly silent (a mono
+    // source panned hard, a stereo bus fed by one mono track).
     void fillSignal (int numSamples)
     {
         const auto kind = std::uniform_int_distribution<int> (0, 99) (random);
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        const int channels = buffer.getNumChannels();
+        const int alone = channels > 1 && chance (0.5) ? std::uniform_int_distribution<int> (0, channels - 1) (random) : -1;
+        for (int channel = 0; channel < channels; ++channel)
         {
             auto* samples = buffer.getWritePointer (channel);
+            if (alone >= 0 && channel != alone)
+            {
+                std::fill (samples, samples + numSamples, 0.0f);
+                continue;
+            }
             for (int i = 0; i < numSamples; ++i)
             {
                 const auto t = static_cast<double> (position + i) / rate;

@@ -9,6 +9,7 @@ packages=(
     fonts-dejavu-core fonts-manrope
     clang-14 libclang-rt-14-dev
     jalv jackd2 libjack-jackd2-dev
+    ardour
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the normal build (its tests include the host torture
-# tests and the LV2 bundle in jalv on a JACK server), then the same tests under
-# AddressSanitizer with UndefinedBehaviorSanitizer, then the threaded tests under
+# tests, the LV2 bundle in jalv on a JACK server and both bundles in Ardour 7), then the same
+# tests under AddressSanitizer with UndefinedBehaviorSanitizer, then the threaded tests under
 # ThreadSanitizer, then every fuzz target for a bounded time.
 #
 #   KESTRAND_FUZZ_SECONDS   seconds of fuzzing for all targets together (default 60; 0 builds

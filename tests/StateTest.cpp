@@ -170,6 +170,42 @@ TEST (State, SavedDocumentHasOneFreshComparisonsElementLast)
     }
 }
 
+// The bytes a host stores are the format: the documents in tests/fixtures/ are what these sounds
+// saved when the format was settled, and every later build must save exactly them. (Run with
+// KESTRAND_WRITE_FIXTURES=1 to write them again after a deliberate change of the format.)
+TEST (State, SavedBytesAreExactlyTheSettledFormat)
+{
+    const auto check = [] (KestrandProcessor& processor, const char* fixtureName)
+    {
+        const auto block = saveState (processor);
+        ASSERT_GE (block.getSize(), 9u);
+        const auto* bytes = static_cast<const char*> (block.getData());
+        const auto textSize = block.getSize() - 9;
+        const juce::String text = juce::String::fromUTF8 (bytes + 8, static_cast<int> (textSize));
+        EXPECT_EQ (stateBlock (text), block) << fixtureName << ": the block is not the header, the text and one zero byte";
+
+        const auto fixture = juce::File (KESTRAND_FIXTURES).getChildFile (fixtureName);
+        if (juce::SystemStats::getEnvironmentVariable ("KESTRAND_WRITE_FIXTURES", {}).isNotEmpty())
+        {
+            ASSERT_TRUE (fixture.replaceWithText (text));
+        }
+        EXPECT_EQ (text, fixture.loadFileAsString()) << fixtureName << ": the saved state's text differs from the settled format";
+    };
+
+    KestrandProcessor fresh;
+    check (fresh, "state-default.xml");
+
+    KestrandProcessor banks;
+    setUpDistinctBanks (banks);
+    banks.selectBank (1);
+    check (banks, "state-two-banks.xml");
+
+    // A restored state saves the same bytes again.
+    KestrandProcessor restored;
+    restoreState (restored, saveState (banks));
+    check (restored, "state-two-banks.xml");
+}
+
 TEST (State, OptionalPartsFallBackToTheirDefaults)
 {
     const auto paramValues = [] (const juce::XmlElement& xml)

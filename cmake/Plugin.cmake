@@ -31,14 +31,17 @@ if(KESTRAND_COPY_PLUGINS)
     juce_enable_copy_plugin_step(Kestrand)
 endif()
 
-target_sources(Kestrand PRIVATE
-    source/PluginProcessor.cpp
-    source/ProcessorState.cpp
-    source/NumberText.cpp
-    source/PresetFiles.cpp
-    source/ProcessorSounds.cpp
-    source/SafeXml.cpp)
+# The processor and what it builds on: host state, preset files, untrusted input, number text.
+set(KESTRAND_PROCESSOR_SOURCES
+    source/processor/PluginProcessor.cpp
+    source/processor/ProcessorState.cpp
+    source/processor/ProcessorSounds.cpp
+    source/processor/PresetFiles.cpp
+    source/persistence/NumberText.cpp
+    source/persistence/SafeXml.cpp)
+target_sources(Kestrand PRIVATE ${KESTRAND_PROCESSOR_SOURCES})
 
+# Every project header is included by its room: "engine/Engine.h", "editor/PluginEditor.h".
 target_include_directories(Kestrand PUBLIC source)
 
 target_compile_definitions(Kestrand PUBLIC
@@ -59,19 +62,17 @@ target_link_libraries(Kestrand
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
-set_source_files_properties(source/PluginProcessor.cpp source/ProcessorState.cpp source/NumberText.cpp source/PresetFiles.cpp source/ProcessorSounds.cpp source/SafeXml.cpp PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")
-
 # The editor: window and controls, look and feel, palette and font, activity display, painting
 # and preset dialogs.
 set(KESTRAND_EDITOR_SOURCES
-    source/PluginEditor.cpp
-    source/EditorLook.cpp
-    source/EditorStyle.cpp
-    source/FineSlider.cpp
-    source/ActivityDisplay.cpp
-    source/EditorPaint.cpp
-    source/EditorPictures.cpp
-    source/PresetDialog.cpp)
+    source/editor/PluginEditor.cpp
+    source/editor/EditorLook.cpp
+    source/editor/EditorStyle.cpp
+    source/editor/FineSlider.cpp
+    source/editor/ActivityDisplay.cpp
+    source/editor/EditorPaint.cpp
+    source/editor/EditorPictures.cpp
+    source/editor/PresetDialog.cpp)
 target_sources(Kestrand PRIVATE ${KESTRAND_EDITOR_SOURCES})
-set_source_files_properties(${KESTRAND_EDITOR_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")
+set_source_files_properties(${KESTRAND_PROCESSOR_SOURCES} ${KESTRAND_EDITOR_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")
 target_link_libraries(Kestrand PRIVATE KestrandAssets)

@@ -1,7 +1,7 @@
 #include "Render.h"
 
 #include "DemoPhrase.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "SoundArguments.h"
 
-#include "FactoryPresets.h"
+#include "parameters/FactorySounds.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // Command-line pieces that kestrand-render and kestrand-snapshot share: numbers, parameter
 // settings given as ID=VALUE, and factory sounds given by name or index.
 
-#include "ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <string>
 

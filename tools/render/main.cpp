@@ -1,7 +1,7 @@
 // kestrand-render: runs sound files (or a built-in demo phrase) through the Kestrand processor
 // from the command line. See usageText() for the options.
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "ProgressLine.h"
 #include "Render.h"
 #include "RenderOptions.h"

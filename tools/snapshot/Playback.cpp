@@ -1,6 +1,6 @@
 #include "Playback.h"
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "Render.h"
 #include "SnapshotOptions.h"
 

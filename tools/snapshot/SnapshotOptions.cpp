@@ -1,6 +1,6 @@
 #include "SnapshotOptions.h"
 
-#include "FactoryPresets.h"
+#include "parameters/FactorySounds.h"
 #include "SoundArguments.h"
 
 #include <algorithm>

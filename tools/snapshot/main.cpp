@@ -1,7 +1,7 @@
 // kestrand-snapshot: draws the Kestrand editor into a PNG file without a display. See
 // usageText() for the options.
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "Playback.h"
 #include "Snapshot.h"
 

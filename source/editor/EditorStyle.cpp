@@ -1,0 +1,41 @@
+#include "editor/EditorStyle.h"
+
+namespace kestrand::style
+{
+namespace
+{
+constexpr float extraKerning = 0.1f;
+
+juce::String chooseTypeface()
+{
+    const auto installed = juce::Font::findAllTypefaceNames();
+    for (const auto* name : { preferredTypeface, fallbackTypeface })
+        if (installed.contains (name))
+            return name;
+    return preferredTypeface;
+}
+
+// Framework 8 describes a font by its options; earlier versions take the name directly.
+juce::Font makeFont (const juce::String& name, float height)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (name, height, juce::Font::plain));
+   #else
+    return juce::Font (name, height, juce::Font::plain);
+   #endif
+}
+} // namespace
+
+const juce::String& typefaceName()
+{
+    // The installed typefaces do not change while the plug-in runs: look them up once.
+    static const juce::String name = chooseTypeface();
+    return name;
+}
+
+juce::Font font (float height)
+{
+    return makeFont (typefaceName(), height).withExtraKerningFactor (extraKerning);
+}
+
+} // namespace kestrand::style

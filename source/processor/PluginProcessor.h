@@ -1,0 +1,119 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "parameters/ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// Kestrand's AudioProcessor: turns host calls into engine calls, owns the parameters, the two
+// comparison banks and the flags shared with the audio thread, and publishes activity values
+// for the editor. No DSP lives here.
+class KestrandProcessor final : public juce::AudioProcessor
+{
+public:
+    using Patch = kestrand::Patch;
+
+    // The seven patch parameters, in patch order.
+    static constexpr auto ids = kestrand::patchIds;
+
+    KestrandProcessor();
+    ~KestrandProcessor() override = default;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout();
+
+    // The live values, one atomic load each.
+    Patch currentPatch() const;
+    kestrand::Settings settings() const;
+
+    // Sets one parameter from a plain value as a complete host gesture (message thread only).
+    void setParameter (const char* id, float plainValue);
+    using juce::AudioProcessor::setParameter;
+
+    // Factory sounds.
+    void applyPatch (Patch patch, bool keepMix);
+    void loadPreset (int index);
+    int matchingPreset() const;
+
+    // A/B comparison banks.
+    void selectBank (int bank);
+    void copyToOtherBank();
+
+    // Whether a plain value may be stored in a parameter (finite, in range, switches 0 or 1).
+    bool validValue (const char* id, double value) const;
+
+    // User preset files.
+    juce::Result savePresetFile (const juce::File& file) const;
+    juce::Result loadPresetFile (const juce::File& file);
+
+    //==============================================================================
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    void setNonRealtime (bool offline) noexcept override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    std::atomic<int> selectedBank { 0 };
+    juce::AudioProcessorValueTreeState parameters;
+
+    // Published by the audio thread at the end of every block.
+    std::atomic<float> breathingGain { 1.0f };
+    std::atomic<float> inputLevel { 0.0f };
+    std::atomic<float> outputPeak { 0.0f };
+    std::atomic<float> wetLevel { 0.0f };
+
+private:
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    void announceValuesToLv2Host();
+    std::atomic<float>* rawValue (const char* id) const;
+
+    juce::CriticalSection bankLock;
+    std::array<Patch, 2> banks {};
+
+public:
+    // Raised around every whole-sound write; the audio thread keeps its last settings meanwhile.
+    std::atomic<bool> loading { false };
+
+private:
+    kestrand::Settings lastSettings;
+
+    std::atomic<float>* outputValue = nullptr;
+    std::atomic<float>* mixLockValue = nullptr;
+    std::array<std::atomic<float>*, kestrand::patchSize> patchValues {};
+
+    kestrand::Engine engine;
+    std::array<std::array<float, 256>, 2> monoScratch {}; // the engine's two outputs for a mono buffer
+
+public:
+    // Set by a state restore; the next block resets the engine.
+    std::atomic<bool> resetPending { false };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrandProcessor)
+};

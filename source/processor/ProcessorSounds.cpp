@@ -1,0 +1,86 @@
+// Factory sounds and the A/B comparison banks: every way a whole sound is written into the
+// live parameters while the reverb keeps running.
+
+#include "parameters/FactorySounds.h"
+#include "processor/LoadingScope.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr std::size_t mixIndex = kestrand::patchPosition::mix;
+} // namespace
+
+void KestrandProcessor::applyPatch (Patch patch, bool keepMix)
+{
+    if (keepMix && mixLockValue->load() > 0.5f)
+        patch[mixIndex] = patchValues[mixIndex]->load();
+
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        setParameter (ids[i], patch[i]);
+}
+
+void KestrandProcessor::loadPreset (int index)
+{
+    if (static_cast<unsigned> (index) >= kestrand::presets.size())
+        return;
+
+    const LoadingScope scope { loading };
+    applyPatch (kestrand::presets[static_cast<std::size_t> (index)].patch, true);
+}
+
+int KestrandProcessor::matchingPreset() const
+{
+    const auto live = currentPatch();
+    if (live[kestrand::patchPosition::bypass] > 0.5f)
+        return -1;
+
+    for (std::size_t index = 0; index < kestrand::presets.size(); ++index)
+    {
+        const auto& row = kestrand::presets[index].patch;
+        bool matches = true;
+
+        // Values with no tolerance (the bypass switch) are not compared.
+        for (std::size_t i = 0; i < live.size() && matches; ++i)
+            if (const double tolerance = kestrand::findParameter (ids[i])->matchTolerance; tolerance > 0.0)
+                matches = static_cast<double> (std::abs (live[i] - row[i])) < tolerance;
+
+        if (matches)
+            return static_cast<int> (index);
+    }
+
+    return -1;
+}
+
+void KestrandProcessor::selectBank (int bank)
+{
+    if (static_cast<unsigned> (bank) >= banks.size() || bank == selectedBank.load())
+        return;
+
+    {
+        const LoadingScope scope { loading };
+        Patch incoming {};
+        {
+            const juce::ScopedLock lock (bankLock);
+            banks[static_cast<std::size_t> (selectedBank.load())] = currentPatch();
+            incoming = banks[static_cast<std::size_t> (bank)];
+        }
+
+        // Each bank brings back its own mix, whatever the mix lock says.
+        applyPatch (incoming, false);
+        selectedBank.store (bank);
+    }
+
+    updateHostDisplay();
+}
+
+void KestrandProcessor::copyToOtherBank()
+{
+    {
+        const juce::ScopedLock lock (bankLock);
+        banks[static_cast<std::size_t> (1 - selectedBank.load())] = currentPatch();
+    }
+
+    updateHostDisplay();
+}

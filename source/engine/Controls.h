@@ -8,17 +8,18 @@
 namespace kestrand
 {
 
-// Where the detector and every smoothed control stand.
+// Where the detector and every smoothed control stand: the engine's own values, held in
+// locals while a chunk runs.
 struct Controls
 {
-    float envelope = 0.0f;       // the detector's follower of the louder input
-    float breathingGain = 1.0f;  // what the wet signal is multiplied by, 1 - depth .. 1
-    float threshold = 0.03162f;  // the detector's level for half its effect
-    float breathingAmount = 0.65f;
-    float wetMix = 0.3f;
-    float wetEnable = 1.0f;      // 0 while bypassed: the bypass fade
-    float damping = 0.0f;        // the lines' lowpass coefficient
-    double outputGain = 1.0;
+    float envelope;        // the detector's follower of the louder input
+    float breathingGain;   // what the wet signal is multiplied by, 1 - depth .. 1
+    float threshold;       // the detector's level for half its effect
+    float breathingAmount;
+    float wetMix;
+    float wetEnable;       // 0 while bypassed: the bypass fade
+    float damping;         // the lines' lowpass coefficient
+    double outputGain;
 };
 
 // What the controls move towards and how fast, constant for a chunk.

@@ -47,36 +47,36 @@ public:
         float meter;         // the wet signal's level at the output
     };
 
-    // What the smoothed values move towards, computed by set.
+    // What the smoothed values move towards, as set computed them.
     struct Targets
     {
-        LineValues decayGain {};  // each line's gain per pass
-        float threshold = 0.03162f;
-        float damping = 0.0f;
-        double outputGain = 1.0;
+        LineValues decayGain;  // each line's gain per pass
+        float threshold;
+        float damping;
+        double outputGain;
     };
 
     // Sizes and clears the delay memory for a rate and recomputes every coefficient. Allocates.
     void prepare (double newSampleRate)
     {
         // Below the range (and NaN) takes the lowest rate, above takes the highest.
-        rate = newSampleRate >= network::minSampleRate
-                   ? (newSampleRate <= network::maxSampleRate ? newSampleRate : network::maxSampleRate)
-                   : network::minSampleRate;
+        sampleRate = newSampleRate >= network::minSampleRate
+                         ? (newSampleRate <= network::maxSampleRate ? newSampleRate : network::maxSampleRate)
+                         : network::minSampleRate;
 
         for (std::size_t i = 0; i < network::lineCount; ++i)
         {
-            const auto length = static_cast<std::size_t> (std::floor (rate * network::delayMs[i] / 1000.0 + 0.5)) | 1u;
+            const auto length = static_cast<std::size_t> (std::floor (sampleRate * network::delayMs[i] / 1000.0 + 0.5)) | 1u;
             lines[i].buffer.assign (length, 0.0f);
         }
 
         targetsValid = false; // the rate and the line lengths changed
-        coefficients.attack = smoothingCoefficient (rate, network::attackSeconds);
-        coefficients.release = smoothingCoefficient (rate, network::releaseSeconds);
-        coefficients.duck = smoothingCoefficient (rate, network::duckSeconds);
-        coefficients.smooth = smoothingCoefficient (rate, network::smoothSeconds);
+        attackCoeff = smoothingCoefficient (sampleRate, network::attackSeconds);
+        releaseCoeff = smoothingCoefficient (sampleRate, network::releaseSeconds);
+        duckCoeff = smoothingCoefficient (sampleRate, network::duckSeconds);
+        smoothCoeff = smoothingCoefficient (sampleRate, network::smoothSeconds);
 
-        set (current);
+        set (settings);
         reset();
     }
 
@@ -93,44 +93,44 @@ public:
         // The costly functions run only for values that changed since they last ran (or after
         // a new rate); the same inputs always give the same targets.
         const bool fresh = ! targetsValid;
-        const auto changed = [&] (float Settings::*field) { return fresh || newSettings.*field != current.*field; };
-        const bool outputChanged = changed (&Settings::output) || newSettings.bypass != current.bypass;
+        const auto changed = [&] (float Settings::*field) { return fresh || newSettings.*field != settings.*field; };
+        const bool outputChanged = changed (&Settings::output) || newSettings.bypass != settings.bypass;
         const bool bloomChanged = changed (&Settings::bloom);
         const bool sensitivityChanged = changed (&Settings::sensitivity);
         const bool warmthChanged = changed (&Settings::warmth);
         const bool spaceChanged = changed (&Settings::space);
-        current = newSettings;
+        settings = newSettings;
         targetsValid = true;
 
         if (outputChanged)
         {
-            if (current.bypass || std::abs (current.output) < network::outputUnityBelowDb)
-                target.outputGain = 1.0;
+            if (settings.bypass || std::abs (settings.output) < network::outputUnityBelowDb)
+                outputGainTarget = 1.0;
             else
-                target.outputGain = std::pow (10.0, static_cast<double> (current.output) / 20.0);
+                outputGainTarget = std::pow (10.0, static_cast<double> (settings.output) / 20.0);
         }
 
         if (bloomChanged)
-            coefficients.bloom = smoothingCoefficient (rate, static_cast<double> (current.bloom) / 1000.0);
+            bloomCoeff = smoothingCoefficient (sampleRate, static_cast<double> (settings.bloom) / 1000.0);
 
         if (sensitivityChanged)
-            target.threshold = static_cast<float> (std::pow (10.0, static_cast<double> (current.sensitivity) / 20.0));
+            thresholdTarget = static_cast<float> (std::pow (10.0, static_cast<double> (settings.sensitivity) / 20.0));
 
         if (warmthChanged)
         {
-            const double brightCutoff = network::warmCutoffHz * std::pow (10.0, 1.0 - static_cast<double> (current.warmth));
-            const double cutoff = std::min (network::maxCutoffFraction * rate, brightCutoff);
-            target.damping = static_cast<float> (1.0 - std::exp (-2.0 * pi * cutoff / rate));
+            const double brightCutoff = network::warmCutoffHz * std::pow (10.0, 1.0 - static_cast<double> (settings.warmth));
+            const double cutoff = std::min (network::maxCutoffFraction * sampleRate, brightCutoff);
+            dampingTarget = static_cast<float> (1.0 - std::exp (-2.0 * pi * cutoff / sampleRate));
         }
 
         if (spaceChanged)
         {
-            const double space = current.space;
+            const double space = settings.space;
             const double decaySeconds = network::shortestDecaySeconds + network::decayRangeSeconds * space * space;
             for (std::size_t i = 0; i < network::lineCount; ++i)
             {
                 const auto length = static_cast<double> (lines[i].buffer.size());
-                target.decayGain[i] = static_cast<float> (std::pow (network::decayFloor, length / (rate * decaySeconds)));
+                gainTarget[i] = static_cast<float> (std::pow (network::decayFloor, length / (sampleRate * decaySeconds)));
             }
         }
     }
@@ -144,9 +144,18 @@ public:
             line.position = 0;
         }
         lowpass = {};
-        decayGain = target.decayGain;
+        gain = gainTarget;
+
+        outputGain = outputGainTarget;
         meter = 0.0f;
-        now = { 0.0f, 1.0f, target.threshold, current.breathing, current.mix, wetEnableTarget(), target.damping, target.outputGain };
+        envelope = 0.0f;
+        breathingGain = 1.0f;
+
+        wetMix = settings.mix;
+        wetEnable = wetEnableTarget();
+        breathingAmount = settings.breathing;
+        threshold = thresholdTarget;
+        damping = dampingTarget;
     }
 
     bool isPrepared() const noexcept { return ! lines[0].buffer.empty(); }
@@ -224,17 +233,18 @@ public:
         return meterPeak;
     }
 
-    Readings readings() const noexcept { return { now.envelope, now.breathingGain, meter }; }
+    Readings readings() const noexcept { return { envelope, breathingGain, meter }; }
 
     // The settings as set, clamped.
-    const Settings& settings() const noexcept { return current; }
-    const Targets& targets() const noexcept { return target; }
+    const Settings& clampedSettings() const noexcept { return settings; }
+    Targets targets() const noexcept { return { gainTarget, thresholdTarget, dampingTarget, outputGainTarget }; }
     // Where the detector and the smoothed controls stand now.
-    const Controls& controls() const noexcept { return now; }
+    Controls controls() const noexcept { return loadControls(); }
     // Each line's damping filter state.
     const LineValues& filterStates() const noexcept { return lowpass; }
 
-    double sampleRate() const noexcept { return rate; }
+    // The rate prepare was given, clamped to the supported range.
+    double clampedSampleRate() const noexcept { return sampleRate; }
     std::size_t lineLength (std::size_t line) const noexcept { return lines[line].buffer.size(); }
 
 private:
@@ -247,16 +257,11 @@ private:
         std::size_t position = 0;
     };
 
-    struct Coefficients
-    {
-        float attack = 0.0f, release = 0.0f, duck = 0.0f, bloom = 0.0f, smooth = 0.0f;
-    };
-
     static constexpr double pi = 3.14159265358979323846;
     static constexpr int chunk = network::chunkFrames;
     static constexpr std::size_t quad = 4;
 
-    float wetEnableTarget() const noexcept { return current.bypass ? 0.0f : 1.0f; }
+    float wetEnableTarget() const noexcept { return settings.bypass ? 0.0f : 1.0f; }
 
     // The longest chunk that no line's read position wraps inside.
     int chunkLength (int remaining) const noexcept
@@ -313,14 +318,13 @@ private:
     // chunk can run with them as constants (the same values every frame would compute).
     bool isSteady() const noexcept
     {
-        const float smooth = coefficients.smooth;
         for (std::size_t i = 0; i < network::lineCount; ++i)
-            if (! settled (decayGain[i], target.decayGain[i], smooth))
+            if (! settled (gain[i], gainTarget[i], smoothCoeff))
                 return false;
-        return settled (now.threshold, target.threshold, smooth) && settled (now.breathingAmount, current.breathing, smooth)
-               && settled (now.wetMix, current.mix, smooth) && settled (now.wetEnable, wetEnableTarget(), smooth)
-               && settled (now.damping, target.damping, smooth)
-               && settled (now.outputGain, target.outputGain, static_cast<double> (smooth));
+        return settled (threshold, thresholdTarget, smoothCoeff) && settled (breathingAmount, settings.breathing, smoothCoeff)
+               && settled (wetMix, settings.mix, smoothCoeff) && settled (wetEnable, wetEnableTarget(), smoothCoeff)
+               && settled (damping, dampingTarget, smoothCoeff)
+               && settled (outputGain, outputGainTarget, static_cast<double> (smoothCoeff));
     }
 
     // The chunk's sanitised inputs and each frame's louder input for the detector, four frames
@@ -360,12 +364,29 @@ private:
         lanes::storeQuad (peaks.data() + t, lanes::larger (lanes::magnitude (left), lanes::magnitude (right)));
     }
 
+    // The detector and the smoothed controls, held in locals while a chunk runs.
+    Controls loadControls() const noexcept
+    {
+        return { envelope, breathingGain, threshold, breathingAmount, wetMix, wetEnable, damping, outputGain };
+    }
+
+    void storeControls (const Controls& c) noexcept
+    {
+        envelope = c.envelope;
+        breathingGain = c.breathingGain;
+        threshold = c.threshold;
+        breathingAmount = c.breathingAmount;
+        wetMix = c.wetMix;
+        wetEnable = c.wetEnable;
+        damping = c.damping;
+        outputGain = c.outputGain;
+    }
+
     ControlTargets controlTargets() const noexcept
     {
-        const auto& k = coefficients;
-        return { k.attack, k.release, k.duck, k.bloom, k.smooth,
-                 target.threshold, current.breathing, current.mix, wetEnableTarget(), target.damping,
-                 target.outputGain, network::breathingDepth * now.breathingAmount, now.wetMix * now.wetEnable };
+        return { attackCoeff, releaseCoeff, duckCoeff, bloomCoeff, smoothCoeff,
+                 thresholdTarget, settings.breathing, settings.mix, wetEnableTarget(), dampingTarget,
+                 outputGainTarget, network::breathingDepth * breathingAmount, wetMix * wetEnable };
     }
 
     // The network step for the frames of a chunk, with the eight lines as the lanes of
@@ -377,10 +398,10 @@ private:
     {
         constexpr int flushBits = lanes::floatBits (network::flushBelow);
         const Lines injection = Lines::load (network::injection.data());
-        const Lines decayTarget = Lines::load (target.decayGain.data());
+        const Lines decayTarget = Lines::load (gainTarget.data());
         Lines filtered = Lines::load (lowpass.data());
-        Lines decay = Lines::load (decayGain.data());
-        Controls c = now;
+        Lines decay = Lines::load (gain.data());
+        Controls c = loadControls();
         const auto k = controlTargets();
 
         for (std::size_t t = 0; t < frames; ++t)
@@ -400,8 +421,8 @@ private:
         }
 
         filtered.store (lowpass.data());
-        decay.store (decayGain.data());
-        now = c;
+        decay.store (gain.data());
+        storeControls (c);
     }
 
     // The chunk's raw delay outputs, straight from the lines: turned into frame order for the
@@ -538,14 +559,28 @@ private:
     }
 
     std::array<Line, network::lineCount> lines;
-    LineValues lowpass {};   // each line's damping filter state
-    LineValues decayGain {}; // each line's smoothed decay gain
-    Settings current;
-    Targets target;
-    Coefficients coefficients;
-    Controls now;
+    LineValues lowpass {};    // each line's damping filter state
+    LineValues gain {};       // each line's smoothed decay gain
+    LineValues gainTarget {}; // each line's decay gain from set
+    double sampleRate = 48000.0;
+    float envelope = 0.0f;
+    float breathingGain = 1.0f;
+    float wetMix = 0.3f;
+    float wetEnable = 1.0f;
+    float breathingAmount = 0.65f;
+    float attackCoeff = 0.0f;
+    float releaseCoeff = 0.0f;
+    float duckCoeff = 0.0f;
+    float bloomCoeff = 0.0f;
+    float smoothCoeff = 0.0f;
     float meter = 0.0f;
-    double rate = 48000.0;
+    double outputGain = 1.0;
+    double outputGainTarget = 1.0;
+    float damping = 0.0f;
+    float dampingTarget = 0.0f;
+    float threshold = 0.03162f;
+    float thresholdTarget = 0.03162f;
+    Settings settings;
     bool wideLanes = wideLanesSupported();
     bool targetsValid = false; // whether the targets follow the stored settings at this rate
 

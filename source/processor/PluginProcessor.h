@@ -79,14 +79,20 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    std::atomic<int> selectedBank { 0 };
+    // Shared between the message thread, the audio thread and the editor, without locks.
     juce::AudioProcessorValueTreeState parameters;
+    std::atomic<int> selectedBank { 0 };
 
-    // Published by the audio thread at the end of every block.
+    // Published by the audio thread at the end of every block, for the activity display.
     std::atomic<float> breathingGain { 1.0f };
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> outputPeak { 0.0f };
     std::atomic<float> wetLevel { 0.0f };
+
+    // Raised around every whole-sound write; the audio thread keeps its last settings meanwhile.
+    std::atomic<bool> loading { false };
+    // Set by a state restore; the next block resets the engine.
+    std::atomic<bool> resetPending { false };
 
 private:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
@@ -96,11 +102,6 @@ private:
     juce::CriticalSection bankLock;
     std::array<Patch, 2> banks {};
 
-public:
-    // Raised around every whole-sound write; the audio thread keeps its last settings meanwhile.
-    std::atomic<bool> loading { false };
-
-private:
     kestrand::Settings lastSettings;
 
     std::atomic<float>* outputValue = nullptr;
@@ -110,10 +111,5 @@ private:
     kestrand::Engine engine;
     std::array<std::array<float, 256>, 2> monoScratch {}; // the engine's two outputs for a mono buffer
 
-public:
-    // Set by a state restore; the next block resets the engine.
-    std::atomic<bool> resetPending { false };
-
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrandProcessor)
 };

@@ -37,7 +37,7 @@ std::vector<std::size_t> lengths (const kestrand::Engine& engine)
 // Settles the engine on a steady input and returns the final breathing gain.
 float settleOn (kestrand::Engine& engine, float level, double seconds)
 {
-    const auto samples = static_cast<int> (engine.sampleRate() * seconds);
+    const auto samples = static_cast<int> (engine.clampedSampleRate() * seconds);
     for (int i = 0; i < samples; ++i)
         engine.tick (level, level);
     return engine.readings().breathingGain;
@@ -58,10 +58,10 @@ TEST_F (Engine, LineLengthsFollowTheRateAndStayOdd)
         EXPECT_EQ (lengths (engine), c.expected) << "at " << c.rate << " Hz";
     }
 
-    EXPECT_EQ (preparedEngine (1.0e7).sampleRate(), 384000.0);
-    EXPECT_EQ (preparedEngine (0.0).sampleRate(), 8000.0);
-    EXPECT_EQ (preparedEngine (std::numeric_limits<double>::quiet_NaN()).sampleRate(), 8000.0);
-    EXPECT_EQ (preparedEngine (std::numeric_limits<double>::infinity()).sampleRate(), 384000.0);
+    EXPECT_EQ (preparedEngine (1.0e7).clampedSampleRate(), 384000.0);
+    EXPECT_EQ (preparedEngine (0.0).clampedSampleRate(), 8000.0);
+    EXPECT_EQ (preparedEngine (std::numeric_limits<double>::quiet_NaN()).clampedSampleRate(), 8000.0);
+    EXPECT_EQ (preparedEngine (std::numeric_limits<double>::infinity()).clampedSampleRate(), 384000.0);
 }
 
 TEST_F (Engine, DryMixPassesTheSanitisedInputExactly)
@@ -184,13 +184,13 @@ TEST_F (Engine, SettingsAreClampedNeverRejected)
 
     kestrand::Engine engine;
     engine.set (wild);
-    EXPECT_EQ (engine.settings().breathing, 1.0f);
-    EXPECT_EQ (engine.settings().space, 0.0f);
-    EXPECT_EQ (engine.settings().bloom, 80.0f);
-    EXPECT_EQ (engine.settings().warmth, 0.0f);
-    EXPECT_EQ (engine.settings().mix, 1.0f);
-    EXPECT_EQ (engine.settings().sensitivity, -54.0f);
-    EXPECT_EQ (engine.settings().output, 6.0f);
+    EXPECT_EQ (engine.clampedSettings().breathing, 1.0f);
+    EXPECT_EQ (engine.clampedSettings().space, 0.0f);
+    EXPECT_EQ (engine.clampedSettings().bloom, 80.0f);
+    EXPECT_EQ (engine.clampedSettings().warmth, 0.0f);
+    EXPECT_EQ (engine.clampedSettings().mix, 1.0f);
+    EXPECT_EQ (engine.clampedSettings().sensitivity, -54.0f);
+    EXPECT_EQ (engine.clampedSettings().output, 6.0f);
     EXPECT_NEAR (engine.targets().threshold, 0.0020f, 1.0e-4f);
 
     Settings loud;

@@ -62,16 +62,19 @@ target_link_libraries(Kestrand
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
-# The editor: window and controls, look and feel, palette and font, activity display, painting
-# and preset dialogs.
+# The editor: window and controls, their refresh and painting, look and feel, knob painter, font,
+# activity display, image caches and preset dialogs.
 set(KESTRAND_EDITOR_SOURCES
     source/editor/PluginEditor.cpp
-    source/editor/EditorLook.cpp
-    source/editor/EditorStyle.cpp
+    source/editor/EditorRefresh.cpp
+    source/editor/EditorPaint.cpp
+    source/editor/Painter.cpp
+    source/editor/Look.cpp
+    source/editor/KnobPainter.cpp
+    source/editor/Font.cpp
     source/editor/FineSlider.cpp
     source/editor/ActivityDisplay.cpp
-    source/editor/EditorPaint.cpp
-    source/editor/EditorPictures.cpp
+    source/editor/ImageCaches.cpp
     source/editor/PresetDialog.cpp)
 target_sources(Kestrand PRIVATE ${KESTRAND_EDITOR_SOURCES})
 set_source_files_properties(${KESTRAND_PROCESSOR_SOURCES} ${KESTRAND_EDITOR_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")

@@ -30,7 +30,7 @@ struct PlayingEditor
         for (int tick = 0; tick < 100; ++tick)
         {
             play (tick);
-            inspect.refresh();
+            inspect.editor.tick();
         }
     }
 
@@ -111,7 +111,7 @@ void editorRefresh (benchmark::State& state)
     for (auto _ : state)
     {
         playing.play (tick++);
-        inspect.refresh();
+        inspect.editor.tick();
         paintRequested (playing.editor, recorder, playing.image);
     }
 }
@@ -127,12 +127,12 @@ void editorIdleRefresh (benchmark::State& state)
     playing.processor.breathingGain = 1.0f;
     playing.processor.wetLevel = 0.0f;
     for (int tick = 0; tick < 300; ++tick)
-        inspect.refresh();
+        inspect.editor.tick();
     auto& recorder = RepaintRecorder::install (playing.editor);
 
     for (auto _ : state)
     {
-        inspect.refresh();
+        inspect.editor.tick();
         paintRequested (playing.editor, recorder, playing.image);
     }
 }

@@ -1,6 +1,7 @@
 #include "editor/ActivityDisplay.h"
 
-#include "editor/EditorLayout.h"
+#include "editor/Layout.h"
+#include "editor/Words.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,28 +13,28 @@ namespace kestrand::display
 const char* statusWord (float gain, float smoothedOpen, float bypass, float mix) noexcept
 {
     if (bypass > threshold::switchOn)
-        return statusWords::bypassed;
+        return words::statusWords::bypassed;
     if (mix < threshold::silentMix)
-        return statusWords::dryOnly;
+        return words::statusWords::dryOnly;
 
     if (gain < smoothedOpen - threshold::gainMoving)
-        return statusWords::retreating;
+        return words::statusWords::retreating;
     if (gain > smoothedOpen + threshold::gainMoving)
-        return statusWords::blooming;
-    return gain > threshold::fullyOpen ? statusWords::open : statusWords::heldBack;
+        return words::statusWords::blooming;
+    return gain > threshold::fullyOpen ? words::statusWords::open : words::statusWords::heldBack;
 }
 
 const char* banner (float bypass, float mix, float breathing, float smoothedInput) noexcept
 {
     if (bypass > threshold::switchOn)
-        return banners::bypassed;
+        return words::banners::bypassed;
     if (mix < threshold::silentMix)
-        return banners::dryOnly;
+        return words::banners::dryOnly;
     if (breathing < threshold::noBreathing)
-        return banners::ordinaryReverb;
+        return words::banners::ordinaryReverb;
     if (smoothedInput > threshold::playing)
-        return banners::listening;
-    return banners::roomToBreathe;
+        return words::banners::listening;
+    return words::banners::roomToBreathe;
 }
 
 bool overloaded (float outputPeak) noexcept
@@ -78,16 +79,16 @@ int subPixels (float pixels) noexcept
 }
 } // namespace
 
-bool Picture::operator== (const Picture& other) const noexcept
+bool Heights::operator== (const Heights& other) const noexcept
 {
     return inputLit == other.inputLit && reverbLit == other.reverbLit && openTrace == other.openTrace
            && inputTrace == other.inputTrace && inputArea == other.inputArea;
 }
 
-Picture picture (const History& inputHistory, const History& openHistory, float smoothedInput, float smoothedWet) noexcept
+Heights heights (const History& inputHistory, const History& openHistory, float smoothedInput, float smoothedWet) noexcept
 {
     namespace painted = kestrand::layout::painted;
-    Picture shown;
+    Heights shown;
     shown.inputLit = litSegments (smoothedInput);
     shown.reverbLit = litSegments (smoothedWet);
     for (std::size_t i = 0; i < historyLength; ++i)

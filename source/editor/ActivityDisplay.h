@@ -3,7 +3,8 @@
 // The rules of the editor's activity display, apart from any drawing or timer: which status
 // word and which footer banner show, when the output warning appears, how many meter segments
 // light, what percentage the status line reads, and how the two traces scroll. The refresh and
-// the painting of the editor apply them; the tests check them directly.
+// the painting of the editor apply them; the tests check them directly. The words themselves
+// are in Words.h.
 
 #include <array>
 #include <cstddef>
@@ -44,31 +45,6 @@ namespace meter
     constexpr float silence = 1.0e-6f; // levels at or below this light nothing
 }
 
-namespace statusWords
-{
-    constexpr const char* retreating = "retreating";
-    constexpr const char* blooming = "blooming";
-    constexpr const char* open = "open";
-    constexpr const char* heldBack = "held back";
-    constexpr const char* bypassed = "bypassed";
-    constexpr const char* dryOnly = "dry only";
-}
-
-namespace banners
-{
-    constexpr const char* bypassed = "BYPASSED - ORIGINAL AUDIO";
-    constexpr const char* dryOnly = "DRY ONLY - RAISE MIX";
-    constexpr const char* ordinaryReverb = "ORDINARY REVERB";
-    constexpr const char* listening = "LISTENING TO YOUR PLAYING";
-    constexpr const char* roomToBreathe = "ROOM TO BREATHE";
-}
-
-namespace warnings
-{
-    constexpr const char* lowerOutputTrim = "LOWER OUTPUT TRIM";
-    constexpr const char* zeroLatency = "ZERO ADDED LATENCY";
-}
-
 // The status word for a breathing gain read this tick against the smoothed openness of the
 // tick before, overridden by the raw bypass and mix values.
 const char* statusWord (float gain, float smoothedOpen, float bypass, float mix) noexcept;
@@ -76,7 +52,7 @@ const char* statusWord (float gain, float smoothedOpen, float bypass, float mix)
 // The footer banner; the first matching condition wins.
 const char* banner (float bypass, float mix, float breathing, float smoothedInput) noexcept;
 
-// Whether the output peak asks for the "LOWER OUTPUT TRIM" warning.
+// Whether the output peak asks for the output warning.
 bool overloaded (float outputPeak) noexcept;
 
 // The whole percent of openness the status line shows: truncated, so 0.996 reads 99.
@@ -88,11 +64,11 @@ int litSegments (float level) noexcept;
 // Moves every value one place towards the oldest end and puts `newest` at the newest.
 void scroll (History& history, float newest) noexcept;
 
-// The meters and traces as they are drawn: the lit segments of both meters and the height of
-// every point of the two traces and of the input area, in 1/256 pixel (finer than drawing
-// resolves). Two display states with equal pictures look the same, so the editor repaints the
-// display only when its picture changes.
-struct Picture
+// The heights of the meters and traces as they are drawn: the lit segments of both meters and
+// the height of every point of the two traces and of the input area, in 1/256 pixel (finer
+// than drawing resolves). Two display states with equal heights look the same, so the editor
+// repaints the display only when its heights change.
+struct Heights
 {
     int inputLit = 0;
     int reverbLit = 0;
@@ -100,10 +76,10 @@ struct Picture
     std::array<int, historyLength> inputTrace {};
     std::array<int, historyLength> inputArea {};
 
-    bool operator== (const Picture& other) const noexcept;
-    bool operator!= (const Picture& other) const noexcept { return ! (*this == other); }
+    bool operator== (const Heights& other) const noexcept;
+    bool operator!= (const Heights& other) const noexcept { return ! (*this == other); }
 };
 
-Picture picture (const History& inputHistory, const History& openHistory, float smoothedInput, float smoothedWet) noexcept;
+Heights heights (const History& inputHistory, const History& openHistory, float smoothedInput, float smoothedWet) noexcept;
 
 } // namespace kestrand::display

@@ -1,10 +1,12 @@
 #include "editor/PluginEditor.h"
 
-#include "editor/ActivityDisplay.h"
-#include "editor/EditorLayout.h"
-#include "editor/EditorPictures.h"
-#include "editor/EditorStyle.h"
+#include "editor/Font.h"
+#include "editor/ImageCaches.h"
+#include "editor/Layout.h"
+#include "editor/Palette.h"
+#include "editor/Words.h"
 #include "parameters/FactorySounds.h"
+#include "parameters/ParameterTable.h"
 
 #include <KestrandAssets.h>
 
@@ -13,17 +15,32 @@ namespace
 using kestrand::layout::Control;
 using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+namespace ids = kestrand::parameterIds;
+namespace words = kestrand::words;
+
+// The large knobs, in the order they are added: where each sits and the parameter it turns.
+struct LargeKnob
+{
+    Control control;
+    const char* parameterId;
+};
+
+constexpr std::array<LargeKnob, 5> largeKnobs { { { Control::breathingKnob, ids::breathing },
+                                                  { Control::spaceKnob, ids::space },
+                                                  { Control::bloomKnob, ids::bloom },
+                                                  { Control::warmthKnob, ids::warmth },
+                                                  { Control::mixKnob, ids::mix } } };
 
 constexpr int soundCount = static_cast<int> (kestrand::presets.size());
 
 juce::String tooltipFor (Control control)
 {
-    return kestrand::layout::lookUp (kestrand::layout::tooltips, control);
+    return kestrand::layout::lookUp (words::tooltips, control);
 }
 
 juce::String captionFor (Control control)
 {
-    return kestrand::layout::lookUp (kestrand::layout::captions, control);
+    return kestrand::layout::lookUp (words::captions, control);
 }
 
 // Neither the editor nor any control takes keyboard focus, not even when clicked.
@@ -51,6 +68,10 @@ int browseTarget (int base, bool forward)
     return (base + (forward ? 1 : soundCount - 1)) % soundCount;
 }
 } // namespace
+
+// Construction, the controls and their places: the editor's own controls, what each is bound to,
+// and the sound list's voice for screen readers. The refresh, the painting and the preset
+// dialogs are in EditorRefresh.cpp, EditorPaint.cpp and PresetDialog.cpp.
 
 // Reads the sound list to screen readers: its title, and as its value the text it shows.
 class KestrandEditor::SoundList::Accessibility final : public juce::AccessibilityHandler
@@ -98,25 +119,25 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       processorRef (processorToEdit),
       tooltipWindow (this, kestrand::layout::tooltipDelayMs),
-      bypassValue (*processorToEdit.parameters.getRawParameterValue ("bypass")),
-      mixValue (*processorToEdit.parameters.getRawParameterValue ("mix")),
-      breathingValue (*processorToEdit.parameters.getRawParameterValue ("breathing"))
+      bypassValue (*processorToEdit.parameters.getRawParameterValue (ids::bypass)),
+      mixValue (*processorToEdit.parameters.getRawParameterValue (ids::mix)),
+      breathingValue (*processorToEdit.parameters.getRawParameterValue (ids::breathing))
 {
     namespace layout = kestrand::layout;
 
-    setLookAndFeel (&look);
+    setLookAndFeel (&editorLook);
     keepFocusAway (*this);
-    tooltipWindow.setLookAndFeel (&look);
+    tooltipWindow.setLookAndFeel (&editorLook);
 
     background = juce::ImageCache::getFromMemory (KestrandAssets::DovizurOduze_png, KestrandAssets::DovizurOduze_pngSize);
 
     for (std::size_t i = 0; i < knobs.size(); ++i)
     {
         auto& knob = knobs[i];
-        const auto& parameter = *kestrand::findParameter (KestrandProcessor::ids[i]);
+        const auto& parameter = *kestrand::findParameter (largeKnobs[i].parameterId);
 
         setUpKnob (knob, layout::largeKnobTextBox);
-        knob.setTooltip (juce::String (layout::knobTooltips[i]) + layout::knobTooltipTail);
+        knob.setTooltip (juce::String (layout::lookUp (words::knobTooltips, largeKnobs[i].control)) + words::knobTooltipTail);
         addAndMakeVisible (knob);
         knobAttachments[i] = std::make_unique<SliderAttachment> (processorRef.parameters, parameter.id, knob);
         knob.setDoubleClickReturnValue (true, parameter.defaultValue);
@@ -130,7 +151,7 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
 
     for (int index = 0; index < soundCount; ++index)
         presetBox.addItem (juce::String (kestrand::presets[static_cast<std::size_t> (index)].name).toLowerCase(), index + 1);
-    presetBox.setTextWhenNothingSelected (layout::noSoundSelected);
+    presetBox.setTextWhenNothingSelected (words::noSoundSelected);
     keepFocusAway (presetBox);
     presetBox.onChange = [this] { processorRef.loadPreset (presetBox.getSelectedId() - 1); };
     presetBox.setTooltip (tooltipFor (Control::presetBox));
@@ -140,19 +161,19 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
     keepFocusAway (bypassButton);
     bypassButton.setClickingTogglesState (true);
     addAndMakeVisible (bypassButton);
-    bypassAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, "bypass", bypassButton);
+    bypassAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, ids::bypass, bypassButton);
     bypassButton.setTooltip (tooltipFor (Control::bypassButton));
 
     setUpKnob (sensitivityKnob, layout::sensitivityTextBox);
-    sensitivityKnob.setTextValueSuffix (" dB");
+    sensitivityKnob.setTextValueSuffix (juce::String (" ") + kestrand::findParameter (ids::sensitivity)->unit);
     sensitivityKnob.setTooltip (tooltipFor (Control::sensitivityKnob));
-    sensitivityKnob.setDoubleClickReturnValue (true, kestrand::findParameter ("sensitivity")->defaultValue);
+    sensitivityKnob.setDoubleClickReturnValue (true, kestrand::findParameter (ids::sensitivity)->defaultValue);
     addAndMakeVisible (sensitivityKnob);
-    sensitivityAttachment = std::make_unique<SliderAttachment> (processorRef.parameters, "sensitivity", sensitivityKnob);
+    sensitivityAttachment = std::make_unique<SliderAttachment> (processorRef.parameters, ids::sensitivity, sensitivityKnob);
 
     sensitivityLabel.setText (captionFor (Control::sensitivityLabel), juce::dontSendNotification);
     sensitivityLabel.setFont (kestrand::style::font (layout::sensitivityLabelHeight));
-    sensitivityLabel.setColour (juce::Label::textColourId, kestrand::style::inkColour);
+    sensitivityLabel.setColour (juce::Label::textColourId, kestrand::palette::ink);
     keepFocusAway (sensitivityLabel);
     addAndMakeVisible (sensitivityLabel);
 
@@ -186,41 +207,41 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
     bankAButton.onClick = [this]
     {
         processorRef.selectBank (0);
-        timerCallback();
+        tick();
     };
     bankBButton.onClick = [this]
     {
         processorRef.selectBank (1);
-        timerCallback();
+        tick();
     };
     copyButton.onClick = [this]
     {
         processorRef.copyToOtherBank();
-        message = juce::String (layout::copiedMessage) + layout::copyTargets[processorRef.selectedBank.load() != 0 ? 1 : 0];
+        message = juce::String (words::copiedMessage) + words::copyTargets[processorRef.selectedBank.load() != 0 ? 1 : 0];
         repaintChangedParts();
     };
     mixLockButton.setClickingTogglesState (true);
-    mixLockAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, "mixlock", mixLockButton);
+    mixLockAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, ids::mixLock, mixLockButton);
 
     setUpKnob (outputKnob, layout::outputTextBox);
-    outputKnob.setTextValueSuffix (" dB");
-    outputKnob.setDoubleClickReturnValue (true, kestrand::findParameter ("output")->defaultValue);
+    outputKnob.setTextValueSuffix (juce::String (" ") + kestrand::findParameter (ids::output)->unit);
+    outputKnob.setDoubleClickReturnValue (true, kestrand::findParameter (ids::output)->defaultValue);
     outputKnob.setTooltip (tooltipFor (Control::outputKnob));
     addAndMakeVisible (outputKnob);
-    outputAttachment = std::make_unique<SliderAttachment> (processorRef.parameters, "output", outputKnob);
+    outputAttachment = std::make_unique<SliderAttachment> (processorRef.parameters, ids::output, outputKnob);
 
-    for (const auto& row : layout::accessibleTitles)
-        controlFor (row.control).setTitle (row.value);
-    copyButton.setTitle (layout::copyTitles[0]);
+    for (const auto& row : words::accessibleTitles)
+        control (row.control).setTitle (row.value);
+    copyButton.setTitle (words::copyTitles[0]);
 
-    // Each control keeps its last picture over the window layer and draws it again as it is
+    // Each control keeps its last image over the window layer and draws it again as it is
     // until the control itself changes, so repainting the window does not paint the controls
     // afresh, nor the window beneath them.
     for (const auto& row : layout::rectangles)
-        kestrand::pictures::ControlPicture::install (controlFor (row.control),
-                                                     [this] (float pixelScale) { return windowLayer (pixelScale); });
+        kestrand::imagecache::ControlImageCache::install (control (row.control),
+                                                          [this] (float pixelScale) { return windowLayer (pixelScale); });
 
-    openHistory.fill (1.0f);
+    activity.openHistory.fill (1.0f);
     requested = shown();
 
     setSize (layout::editorWidth, layout::editorHeight);
@@ -237,27 +258,26 @@ KestrandEditor::~KestrandEditor()
 // Steps shared by every knob: the look, the text box's colours, style and size, and no focus.
 void KestrandEditor::setUpKnob (FineSlider& knob, kestrand::layout::TextBoxSize textBox)
 {
-    knob.setLookAndFeel (&look);
-    knob.setColour (juce::Slider::textBoxTextColourId, kestrand::style::inkColour);
-    knob.setColour (juce::Slider::textBoxBackgroundColourId, kestrand::style::iceColour.withAlpha (0.85f));
+    knob.setLookAndFeel (&editorLook);
+    knob.setColour (juce::Slider::textBoxTextColourId, kestrand::palette::ink);
+    knob.setColour (juce::Slider::textBoxBackgroundColourId, kestrand::palette::ice.withAlpha (0.85f));
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, textBox.width, textBox.height);
     keepFocusAway (knob);
 }
 
-juce::Component& KestrandEditor::controlFor (kestrand::layout::Control control)
+juce::Component& KestrandEditor::control (kestrand::layout::Control which)
 {
-    switch (control)
+    for (std::size_t i = 0; i < largeKnobs.size(); ++i)
+        if (largeKnobs[i].control == which)
+            return knobs[i];
+
+    switch (which)
     {
         case Control::presetBox:        return presetBox;
         case Control::previousButton:   return previousButton;
         case Control::nextButton:       return nextButton;
         case Control::bypassButton:     return bypassButton;
-        case Control::breathingKnob:    return knobs[0];
-        case Control::spaceKnob:        return knobs[1];
-        case Control::bloomKnob:        return knobs[2];
-        case Control::warmthKnob:       return knobs[3];
-        case Control::mixKnob:          return knobs[4];
         case Control::sensitivityLabel: return sensitivityLabel;
         case Control::sensitivityKnob:  return sensitivityKnob;
         case Control::saveButton:       return saveButton;
@@ -267,6 +287,11 @@ juce::Component& KestrandEditor::controlFor (kestrand::layout::Control control)
         case Control::copyButton:       return copyButton;
         case Control::mixLockButton:    return mixLockButton;
         case Control::outputKnob:       return outputKnob;
+        case Control::breathingKnob:
+        case Control::spaceKnob:
+        case Control::bloomKnob:
+        case Control::warmthKnob:
+        case Control::mixKnob:          break; // found in largeKnobs above
     }
     jassertfalse;
     return presetBox;
@@ -285,73 +310,6 @@ void KestrandEditor::browse (bool forward)
 void KestrandEditor::resized()
 {
     for (const auto& row : kestrand::layout::rectangles)
-        controlFor (row.control).setBounds (row.value.x, row.value.y, row.value.width, row.value.height);
+        control (row.control).setBounds (row.value.x, row.value.y, row.value.width, row.value.height);
 }
 
-// One refresh, 30 times a second and once more right after a bank switch: the status word, the
-// bank buttons, the copy button, the smoothed readings, one step of both traces and the sound
-// list follow the processor, then the parts of the window whose picture changed are repainted
-// (the controls repaint themselves when they change).
-void KestrandEditor::timerCallback()
-{
-    namespace layout = kestrand::layout;
-    namespace display = kestrand::display;
-
-    const float gain = processorRef.breathingGain.load();
-    statusWord = display::statusWord (gain, smoothedOpen, bypassValue.load(), mixValue.load());
-
-    const auto bank = processorRef.selectedBank.load() == 0 ? 0 : 1;
-    bankAButton.setToggleState (bank == 0, juce::dontSendNotification);
-    bankBButton.setToggleState (bank == 1, juce::dontSendNotification);
-    copyButton.setButtonText (layout::copyCaptions[static_cast<std::size_t> (bank)]);
-    copyButton.setTitle (layout::copyTitles[static_cast<std::size_t> (bank)]);
-
-    smoothedInput += (processorRef.inputLevel.load() - smoothedInput) * display::smoothing::input;
-    smoothedOpen += (processorRef.breathingGain.load() - smoothedOpen) * display::smoothing::open;
-    smoothedWet += (processorRef.wetLevel.load() - smoothedWet) * display::smoothing::wet;
-
-    display::scroll (inputHistory, juce::jlimit (0.0f, 1.0f, display::smoothing::inputTraceGain * smoothedInput));
-    display::scroll (openHistory, smoothedOpen);
-
-    const auto matching = processorRef.matchingPreset();
-    if (matching >= 0)
-        lastPreset = matching;
-    presetBox.setSelectedId (matching + 1, juce::dontSendNotification);
-
-    repaintChangedParts();
-}
-
-KestrandEditor::Shown KestrandEditor::shown() const
-{
-    namespace display = kestrand::display;
-    return { display::picture (inputHistory, openHistory, smoothedInput, smoothedWet),
-             statusWord,
-             display::openPercent (smoothedOpen),
-             display::banner (bypassValue.load(), mixValue.load(), breathingValue.load(), smoothedInput),
-             display::overloaded (processorRef.outputPeak.load()),
-             message };
-}
-
-void KestrandEditor::repaintChangedParts()
-{
-    namespace painted = kestrand::layout::painted;
-    const auto now = shown();
-
-    if (now.display != requested.display)
-        repaintArea (painted::displayArea);
-    if (now.statusWord != requested.statusWord || now.openPercent != requested.openPercent)
-        repaintArea (painted::statusLine);
-    if (now.message != requested.message)
-        repaintArea (painted::messageBox);
-    if (now.banner != requested.banner)
-        repaintArea (painted::bannerBox);
-    if (now.overloaded != requested.overloaded)
-        repaintArea (painted::warningBox);
-
-    requested = now;
-}
-
-void KestrandEditor::repaintArea (kestrand::layout::Box area)
-{
-    repaint (area.x, area.y, area.width, area.height);
-}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "editor/ActivityDisplay.h"
-#include "editor/EditorLayout.h"
+#include "editor/FineSlider.h"
+#include "editor/Layout.h"
+#include "editor/Look.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,64 +12,18 @@
 #include <array>
 #include <memory>
 
-namespace kestrand::snapshot
-{
-struct EditorClock;
-}
-
 // Kestrand's window: seven knobs, the factory sound list, bank, file and switch buttons, and the
 // activity display, all at fixed places in a 1080 x 720 editor. No control takes keyboard focus.
+//
+// Its member functions live by job: PluginEditor.cpp builds and places the controls,
+// EditorRefresh.cpp follows the processor and asks for repaints, EditorPaint.cpp paints, and
+// PresetDialog.cpp opens the preset dialogs.
 class KestrandEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
-    // The slider of every knob: Shift held at mouse-down makes that whole drag ten times finer.
-    class FineSlider final : public juce::Slider
-    {
-    public:
-        static constexpr int normalSensitivity = 250; // pixels of drag for the whole range
-        static constexpr int fineSensitivity = 2500;
+    using FineSlider = kestrand::FineSlider;
+    using Look = kestrand::Look;
 
-        FineSlider() = default;
-        ~FineSlider() override = default;
-
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent& e) override;
-    };
-
-    // The editor's appearance: one typeface, four colours, a metal knob face rendered once per
-    // process, and its own knobs, button faces, slider text boxes and tooltips.
-    class Look final : public juce::LookAndFeel_V4
-    {
-    public:
-        Look();
-        ~Look() override;
-
-        void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
-                                   bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-        juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
-        juce::Font getPopupMenuFont() override;
-        juce::Font getComboBoxFont (juce::ComboBox& box) override;
-        juce::Font getLabelFont (juce::Label& label) override;
-        void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
-        juce::Label* createSliderTextBox (juce::Slider& slider) override;
-        juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
-                                               juce::Rectangle<int> parentArea) override;
-        void drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height) override;
-
-    private:
-        juce::Image knobTexture; // shared by every look of the process
-
-        friend struct EditorInspector;
-    };
-
-    explicit KestrandEditor (KestrandProcessor& processorToEdit);
-    ~KestrandEditor() override;
-
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-private:
     // The factory sound list: a combo box that also tells screen readers its title and, when no
     // sound matches, "custom settings" as its value.
     class SoundList final : public juce::ComboBox
@@ -81,12 +37,63 @@ private:
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     };
 
+    // What the activity display has gathered from the refreshes: the status word, the last 100
+    // ticks of input and openness, and the smoothed readings the meters and status line show.
+    struct DisplayState
+    {
+        juce::String statusWord { "open" };
+        kestrand::display::History inputHistory {};
+        kestrand::display::History openHistory {};
+        float smoothedInput = 0.0f;
+        float smoothedOpen = 1.0f;
+        float smoothedWet = 0.0f;
+    };
+
+    explicit KestrandEditor (KestrandProcessor& processorToEdit);
+    ~KestrandEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // One refresh of the window, as the timer runs it 30 times a second: follows the processor's
+    // published values and asks for the repaints that makes necessary. A caller that keeps its
+    // own time (audio time, a test) calls it in place of the timer.
+    void tick();
+
+    // The control at a place of the layout.
+    juce::Component& control (kestrand::layout::Control which);
+
+    // The factory sound list (the control at Control::presetBox).
+    SoundList& soundList() noexcept { return presetBox; }
+
+    // The look every control and the tooltips are drawn with.
+    Look& look() noexcept { return editorLook; }
+
+    // The activity display as the last refresh left it.
+    const DisplayState& displayState() const noexcept { return activity; }
+
+    // Shows `state` in the activity display at once, as if the refreshes had gathered it; the
+    // next refresh moves on from it. For still pictures of chosen moments.
+    void showDisplayState (const DisplayState& state);
+
+    // The feedback line under the display: the last copy or preset dialog's outcome.
+    const juce::String& feedbackMessage() const noexcept { return message; }
+
+    // The factory index that "<" and ">" step from when no sound matches the live values: the
+    // last one matched or browsed to, -1 before either.
+    int lastPresetIndex() const noexcept { return lastPreset; }
+
+    // Whether a preset dialog is held: shown, or closed with its release still queued. The save
+    // and open buttons are ignored meanwhile.
+    bool presetDialogHeld() const noexcept { return chooser != nullptr; }
+
+private:
     void timerCallback() override;
 
     // What the window shows of the display state and the processor, as drawn.
     struct Shown
     {
-        kestrand::display::Picture display; // meters and traces
+        kestrand::display::Heights display; // meters and traces
         juce::String statusWord;
         int openPercent = 100;
         const char* banner = nullptr;
@@ -103,12 +110,11 @@ private:
     // What the window shows whatever the state, at a pixel scale: shared by every editor.
     juce::Image windowLayer (float pixelScale) const;
 
-    // The picture of the display area for what it shows at a pixel scale, drawn again only when
-    // that changes.
-    const juce::Image& displayPictureFor (const kestrand::display::Picture& shows, float pixelScale);
+    // The image of the display area for the heights it shows at a pixel scale, drawn again only
+    // when those change.
+    const juce::Image& displayImageFor (const kestrand::display::Heights& shows, float pixelScale);
 
     void setUpKnob (FineSlider& knob, kestrand::layout::TextBoxSize textBox);
-    juce::Component& controlFor (kestrand::layout::Control control);
     void browse (bool forward);
 
     // Shows the save (true) or open (false) preset dialog without blocking; ignored while one
@@ -117,11 +123,11 @@ private:
 
     // Declaration order is destruction order in reverse: each attachment goes before the control
     // it binds, every control before the look, and the look last.
-    Look look;
+    Look editorLook;
     KestrandProcessor& processorRef;
     juce::TooltipWindow tooltipWindow;
 
-    std::array<FineSlider, 5> knobs; // patch order: breathing, space, bloom, warmth, mix
+    std::array<FineSlider, 5> knobs; // the large knobs, in the order of largeKnobs (PluginEditor.cpp)
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 5> knobAttachments;
     FineSlider sensitivityKnob;
     FineSlider outputKnob;
@@ -138,7 +144,6 @@ private:
 
     std::unique_ptr<juce::FileChooser> chooser; // the preset dialog while one is open
     juce::String message;                       // the feedback line, replaced but never cleared
-    juce::String statusWord { "open" };
 
     juce::Label sensitivityLabel;
     SoundList presetBox;
@@ -147,12 +152,7 @@ private:
     juce::TextButton bypassButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
 
-    // Display state: the last 100 ticks of input and openness, and the smoothed readings.
-    kestrand::display::History inputHistory {};
-    kestrand::display::History openHistory {};
-    float smoothedInput = 0.0f;
-    float smoothedOpen = 1.0f;
-    float smoothedWet = 0.0f;
+    DisplayState activity;
 
     juce::Image background;
     int lastPreset = -1; // factory index last matched or browsed to; -1 before either
@@ -163,14 +163,9 @@ private:
     const std::atomic<float>& breathingValue;
 
     Shown requested;                        // what the window shows once the repaints asked for are done
-    juce::Image displayPicture;             // the display area as last drawn
-    kestrand::display::Picture displayPictureShows;
-    float displayPictureScale = 0.0f;       // its pixel scale; 0 while nothing is drawn
-
-    // Tests read the private state through this; kestrand-snapshot ticks the refresh in audio
-    // time through the clock.
-    friend struct EditorInspector;
-    friend struct kestrand::snapshot::EditorClock;
+    juce::Image displayImage;               // the display area as last drawn
+    kestrand::display::Heights displayImageShows;
+    float displayImageScale = 0.0f;         // its pixel scale; 0 while nothing is drawn
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrandEditor)
 };

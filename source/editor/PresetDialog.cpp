@@ -1,9 +1,9 @@
 #include "editor/PresetDialog.h"
 
-#include "editor/EditorLayout.h"
+#include "editor/Words.h"
 #include "editor/PluginEditor.h"
 
-namespace dialog = kestrand::layout::dialog;
+namespace dialog = kestrand::words::dialog;
 
 namespace
 {

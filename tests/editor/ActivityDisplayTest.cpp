@@ -93,9 +93,9 @@ struct RefreshTest : testing::Test
         std::vector<juce::String> words;
         for (int i = 0; i < ticks; ++i)
         {
-            inspect.refresh();
-            if (words.empty() || words.back() != inspect.statusWord())
-                words.push_back (inspect.statusWord());
+            inspect.editor.tick();
+            if (words.empty() || words.back() != inspect.editor.displayState().statusWord)
+                words.push_back (inspect.editor.displayState().statusWord);
         }
         return words;
     }
@@ -103,16 +103,16 @@ struct RefreshTest : testing::Test
 
 TEST_F (RefreshTest, StatusWordFollowsTheGainAgainstItsSmoothedTrace)
 {
-    inspect.refresh();
-    EXPECT_EQ (inspect.statusWord(), "open") << "freshly opened, no audio yet";
+    inspect.editor.tick();
+    EXPECT_EQ (inspect.editor.displayState().statusWord, "open") << "freshly opened, no audio yet";
 
     processor.breathingGain = 0.998f;
-    inspect.refresh();
-    EXPECT_EQ (inspect.statusWord(), "retreating") << "compared with the trace before this tick moved it";
+    inspect.editor.tick();
+    EXPECT_EQ (inspect.editor.displayState().statusWord, "retreating") << "compared with the trace before this tick moved it";
 
     processor.breathingGain = 0.5f;
     EXPECT_EQ (wordsUntilSteady(), (std::vector<juce::String> { "retreating", "held back" }));
-    EXPECT_NEAR (inspect.smoothedOpen(), 0.5f, 0.0015f);
+    EXPECT_NEAR (inspect.editor.displayState().smoothedOpen, 0.5f, 0.0015f);
 
     processor.breathingGain = 1.0f;
     EXPECT_EQ (wordsUntilSteady(), (std::vector<juce::String> { "blooming", "open" }));
@@ -123,24 +123,24 @@ TEST_F (RefreshTest, StatusWordFollowsTheGainAgainstItsSmoothedTrace)
 
     processor.setParameter ("bypass", 0.0f);
     processor.setParameter ("mix", 0.0f);
-    inspect.refresh();
-    EXPECT_EQ (inspect.statusWord(), "dry only");
+    inspect.editor.tick();
+    EXPECT_EQ (inspect.editor.displayState().statusWord, "dry only");
 }
 
 TEST_F (RefreshTest, EachTickScrollsBothTracesAndBankButtonsAddATick)
 {
     for (int i = 0; i < 100; ++i)
-        ASSERT_EQ (inspect.openHistory()[static_cast<std::size_t> (i)], 1.0f) << "the openness trace starts full";
+        ASSERT_EQ (inspect.editor.displayState().openHistory[static_cast<std::size_t> (i)], 1.0f) << "the openness trace starts full";
 
     processor.inputLevel = 0.1f;
     processor.breathingGain = 0.6f;
-    inspect.refresh();
+    inspect.editor.tick();
 
-    const auto& input = inspect.inputHistory();
-    const auto& open = inspect.openHistory();
-    EXPECT_FLOAT_EQ (inspect.smoothedInput(), 0.03f) << "0.3 of the way to the input level";
+    const auto& input = inspect.editor.displayState().inputHistory;
+    const auto& open = inspect.editor.displayState().openHistory;
+    EXPECT_FLOAT_EQ (inspect.editor.displayState().smoothedInput, 0.03f) << "0.3 of the way to the input level";
     EXPECT_FLOAT_EQ (input[99], 0.09f) << "three times the smoothed input";
-    EXPECT_FLOAT_EQ (inspect.smoothedOpen(), 0.9f) << "0.25 of the way to the gain";
+    EXPECT_FLOAT_EQ (inspect.editor.displayState().smoothedOpen, 0.9f) << "0.25 of the way to the gain";
     EXPECT_FLOAT_EQ (open[99], 0.9f);
     EXPECT_EQ (input[98], 0.0f);
     EXPECT_EQ (open[98], 1.0f);
@@ -152,22 +152,22 @@ TEST_F (RefreshTest, EachTickScrollsBothTracesAndBankButtonsAddATick)
 
     processor.inputLevel = 1.0f;
     for (int i = 0; i < 30; ++i)
-        inspect.refresh();
+        inspect.editor.tick();
     EXPECT_EQ (input[99], 1.0f) << "an envelope above 1/3 fills the trace and no more";
 }
 
 TEST_F (RefreshTest, CustomSettingsKeepTheLastMatchedSoundForBrowsing)
 {
     processor.loadPreset (4);
-    inspect.refresh();
-    EXPECT_EQ (inspect.soundList().getSelectedId(), 5);
-    EXPECT_EQ (inspect.lastPreset(), 4);
+    inspect.editor.tick();
+    EXPECT_EQ (inspect.editor.soundList().getSelectedId(), 5);
+    EXPECT_EQ (inspect.editor.lastPresetIndex(), 4);
 
     processor.setParameter ("space", 0.123f);
-    inspect.refresh();
-    EXPECT_EQ (inspect.soundList().getSelectedId(), 0);
-    EXPECT_EQ (inspect.soundList().spokenValue(), "custom settings");
-    EXPECT_EQ (inspect.lastPreset(), 4) << "the last match stays the base for < and >";
+    inspect.editor.tick();
+    EXPECT_EQ (inspect.editor.soundList().getSelectedId(), 0);
+    EXPECT_EQ (inspect.editor.soundList().spokenValue(), "custom settings");
+    EXPECT_EQ (inspect.editor.lastPresetIndex(), 4) << "the last match stays the base for < and >";
 
     inspect.button (Control::nextButton).onClick();
     EXPECT_EQ (processor.matchingPreset(), 5);
@@ -181,7 +181,7 @@ TEST_F (RefreshTest, SilenceRepaintsNothingAndPlayingRepaintsTheDisplay)
     const auto ticks = [this] (int count)
     {
         for (int i = 0; i < count; ++i)
-            inspect.refresh();
+            inspect.editor.tick();
     };
 
     window->setVisible (true);
@@ -194,7 +194,7 @@ TEST_F (RefreshTest, SilenceRepaintsNothingAndPlayingRepaintsTheDisplay)
     processor.inputLevel = 0.2f;
     processor.wetLevel = 0.1f;
     processor.breathingGain = 0.7f;
-    inspect.refresh();
+    inspect.editor.tick();
     for (const auto part : { painted::displayArea, painted::statusLine, painted::bannerBox })
         EXPECT_TRUE (recorder.areas().containsRectangle (box (part))) << box (part).toString() << " not repainted while playing";
     EXPECT_FALSE (recorder.areas().intersectsRectangle (box (painted::warningBox))) << "the warning did not change";

@@ -1,4 +1,5 @@
-#include "editor/EditorStyle.h"
+#include "editor/Font.h"
+#include "editor/Palette.h"
 #include "parameters/FactorySounds.h"
 #include "editor/PluginEditor.h"
 #include "testsupport/EditorInspector.h"
@@ -145,16 +146,16 @@ TEST (EditorFont, EveryCaptionFitsItsControlWithoutShortening)
     KestrandProcessor processor;
     const std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
     EditorInspector inspect { dynamic_cast<KestrandEditor&> (*window) };
-    auto& look = inspect.look();
+    auto& look = inspect.editor.look();
 
     const auto fits = [] (const juce::Font& font, const juce::String& text, int room)
     { return font.getStringWidthFloat (text) <= static_cast<float> (room); };
 
     // Text buttons keep up to 8 pixels on each side free.
     std::vector<std::pair<Control, juce::String>> buttonTexts;
-    for (const auto& [control, caption] : kestrand::layout::captions)
+    for (const auto& [control, caption] : kestrand::words::captions)
         buttonTexts.emplace_back (control, caption);
-    for (const auto* caption : kestrand::layout::copyCaptions)
+    for (const auto* caption : kestrand::words::copyCaptions)
         buttonTexts.emplace_back (Control::copyButton, caption);
     for (const auto& [control, text] : buttonTexts)
     {
@@ -165,7 +166,7 @@ TEST (EditorFont, EveryCaptionFitsItsControlWithoutShortening)
     }
 
     // The list keeps room for its arrow.
-    auto& list = inspect.soundList();
+    auto& list = inspect.editor.soundList();
     for (const auto& preset : kestrand::presets)
         EXPECT_TRUE (fits (look.getComboBoxFont (list), juce::String (preset.name).toLowerCase(), list.getWidth() - 40)) << preset.name;
 

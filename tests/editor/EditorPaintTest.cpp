@@ -1,5 +1,5 @@
-#include "editor/EditorPictures.h"
-#include "editor/EditorStyle.h"
+#include "editor/ImageCaches.h"
+#include "editor/Palette.h"
 #include "editor/PluginEditor.h"
 #include "testsupport/EditorInspector.h"
 
@@ -29,7 +29,7 @@ struct EditorPaintTest : testing::Test
             bool allLit = true;
             for (const int x : { leftX, leftX + 7, rightX, rightX + 7 })
                 for (const int row : { y, y + 1 })
-                    allLit = allLit && image.getPixelAt (x, row) == kestrand::style::glowColour;
+                    allLit = allLit && image.getPixelAt (x, row) == kestrand::palette::glow;
             lit.push_back (allLit);
         }
         return lit;
@@ -63,8 +63,10 @@ struct EditorPaintTest : testing::Test
 
 TEST_F (EditorPaintTest, MeterLightsOneSegmentPerStepOf2Point5DbFromTheBottom)
 {
-    inspect.smoothedInput() = std::pow (10.0f, -31.0f / 20.0f); // n = 11.6
-    inspect.smoothedWet() = 1.0f;
+    auto state = editor.displayState();
+    state.smoothedInput = std::pow (10.0f, -31.0f / 20.0f); // n = 11.6
+    state.smoothedWet = 1.0f;
+    editor.showDisplayState (state);
     const auto image = frame();
 
     const auto input = litSegments (image, 295, 307);
@@ -75,7 +77,8 @@ TEST_F (EditorPaintTest, MeterLightsOneSegmentPerStepOf2Point5DbFromTheBottom)
     for (int i = 0; i < 24; ++i)
         EXPECT_TRUE (reverb[static_cast<std::size_t> (i)]) << "reverb meter segment " << i << " at full scale";
 
-    inspect.smoothedInput() = 0.0009f;
+    state.smoothedInput = 0.0009f;
+    editor.showDisplayState (state);
     const auto quiet = litSegments (frame(), 295, 307);
     EXPECT_EQ (std::count (quiet.begin(), quiet.end(), true), 0) << "below -60 dB nothing lights";
 }
@@ -84,7 +87,9 @@ TEST_F (EditorPaintTest, OpennessTraceRisesSeventyFivePixelsAboveTheZeroLine)
 {
     EXPECT_TRUE (std::abs (brightestRow (frame(), 450) - 175.5) <= 1.0) << "openness 1.0 runs along y = 176";
 
-    inspect.openHistory().fill (0.2f);
+    auto state = editor.displayState();
+    state.openHistory.fill (0.2f);
+    editor.showDisplayState (state);
     EXPECT_TRUE (std::abs (brightestRow (frame(), 450) - 235.5) <= 1.0) << "openness 0.2 runs along y = 236";
 }
 
@@ -102,14 +107,14 @@ TEST (EditorPictures, EveryEditorDrawsWithTheSameKnobFaceAndWindowLayer)
     const std::unique_ptr<juce::AudioProcessorEditor> one (first.createEditorIfNeeded()), other (second.createEditorIfNeeded());
     const EditorInspector inspectOne { dynamic_cast<KestrandEditor&> (*one) }, inspectOther { dynamic_cast<KestrandEditor&> (*other) };
 
-    ASSERT_TRUE (inspectOne.knobTexture().isValid());
-    EXPECT_EQ (inspectOne.knobTexture().getPixelData(), inspectOther.knobTexture().getPixelData()) << "one knob face per process";
+    ASSERT_TRUE (inspectOne.editor.look().knobFace().isValid());
+    EXPECT_EQ (inspectOne.editor.look().knobFace().getPixelData(), inspectOther.editor.look().knobFace().getPixelData()) << "one knob face per process";
 
     const auto drawn = one->createComponentSnapshot (one->getLocalBounds(), true, 1.0f);
-    const auto held = kestrand::pictures::sharedCount();
+    const auto held = kestrand::imagecache::sharedCount();
     EXPECT_GE (held, 4u) << "the knob face, three knob sizes and the window layer";
     const auto drawnToo = other->createComponentSnapshot (other->getLocalBounds(), true, 1.0f);
-    EXPECT_EQ (kestrand::pictures::sharedCount(), held) << "the second editor drew with the first one's pictures";
+    EXPECT_EQ (kestrand::imagecache::sharedCount(), held) << "the second editor drew with the first one's pictures";
 }
 
 // The controls keep pictures of themselves between repaints; a control that changes shows its

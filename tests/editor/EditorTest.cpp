@@ -1,4 +1,4 @@
-#include "editor/EditorStyle.h"
+#include "editor/Palette.h"
 #include "parameters/FactorySounds.h"
 #include "editor/PluginEditor.h"
 #include "testsupport/EditorInspector.h"
@@ -101,7 +101,7 @@ TEST_F (EditorTest, WindowIsFixedAndEveryControlSitsInItsOwnRectangle)
 
     std::vector<juce::Component*> controls;
     for (auto* child : editor.getChildren())
-        if (child != &inspect.tooltipWindow())
+        if (dynamic_cast<juce::TooltipWindow*> (child) == nullptr)
             controls.push_back (child);
     ASSERT_EQ (controls.size(), std::size (expected));
 
@@ -175,7 +175,7 @@ TEST_F (EditorTest, TooltipsAndCaptionsReadAsWritten)
     auto& label = inspect.control<juce::Label> (Control::sensitivityLabel);
     EXPECT_EQ (label.getText(), "sensitivity");
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 16.0f);
-    EXPECT_EQ (label.findColour (juce::Label::textColourId), kestrand::style::inkColour);
+    EXPECT_EQ (label.findColour (juce::Label::textColourId), kestrand::palette::ink);
     EXPECT_TRUE (label.getTooltip().isEmpty());
 }
 
@@ -200,10 +200,10 @@ TEST_F (EditorTest, ScreenReadersHearATitleAndAValueForEveryControl)
         EXPECT_TRUE (inspect.control (control).isAccessible()) << title;
     }
 
-    EXPECT_EQ (inspect.soundList().spokenValue(), "custom settings");
+    EXPECT_EQ (inspect.editor.soundList().spokenValue(), "custom settings");
     processor.loadPreset (4);
-    inspect.refresh();
-    EXPECT_EQ (inspect.soundList().spokenValue(), "small hours");
+    inspect.editor.tick();
+    EXPECT_EQ (inspect.editor.soundList().spokenValue(), "small hours");
 
     for (const auto control : { Control::bankAButton, Control::bankBButton, Control::bypassButton, Control::mixLockButton })
         EXPECT_TRUE (inspect.button (control).isToggleable()) << "the toggle state is spoken as the value";
@@ -220,7 +220,7 @@ TEST_F (EditorTest, SoundListOffersTheTwentyFactorySoundsInLowerCase)
                           "frozen strings",   "quiet footsteps",    "drums in the snow", "a room without walls",
                           "icebound arpeggio", "faint aurora",      "after the last note", "mist on the master" };
 
-    auto& list = inspect.soundList();
+    auto& list = inspect.editor.soundList();
     ASSERT_EQ (list.getNumItems(), 20);
     for (int i = 0; i < 20; ++i)
     {
@@ -232,11 +232,11 @@ TEST_F (EditorTest, SoundListOffersTheTwentyFactorySoundsInLowerCase)
 
     list.setSelectedId (5, juce::sendNotificationSync);
     EXPECT_EQ (processor.matchingPreset(), 4) << "choosing small hours loads it";
-    EXPECT_EQ (inspect.lastPreset(), -1) << "a choice from the list is not a browse";
+    EXPECT_EQ (inspect.editor.lastPresetIndex(), -1) << "a choice from the list is not a browse";
 
-    inspect.refresh();
+    inspect.editor.tick();
     EXPECT_EQ (list.getSelectedId(), 5);
-    EXPECT_EQ (inspect.lastPreset(), 4) << "the refresh remembers the sound it shows";
+    EXPECT_EQ (inspect.editor.lastPresetIndex(), 4) << "the refresh remembers the sound it shows";
 }
 
 TEST (EditorBrowsing, ArrowsStepThroughTheFactorySoundsAndWrapAround)
@@ -265,7 +265,7 @@ TEST (EditorBrowsing, ArrowsStepThroughTheFactorySoundsAndWrapAround)
         inspect.button (c.forward ? Control::nextButton : Control::previousButton).onClick();
 
         EXPECT_EQ (processor.matchingPreset(), c.expected) << c.story;
-        EXPECT_EQ (inspect.lastPreset(), c.expected) << c.story;
+        EXPECT_EQ (inspect.editor.lastPresetIndex(), c.expected) << c.story;
     }
 }
 
@@ -277,12 +277,12 @@ TEST_F (EditorTest, WithMixLockedBrowsingStepsFromTheLastBrowsedSound)
     auto& next = inspect.button (Control::nextButton);
 
     next.onClick();
-    inspect.refresh();
-    EXPECT_EQ (inspect.soundList().getSelectedId(), 0) << "the locked mix keeps the live values custom";
-    EXPECT_EQ (inspect.lastPreset(), 0);
+    inspect.editor.tick();
+    EXPECT_EQ (inspect.editor.soundList().getSelectedId(), 0) << "the locked mix keeps the live values custom";
+    EXPECT_EQ (inspect.editor.lastPresetIndex(), 0);
 
-    inspect.soundList().setSelectedId (10, juce::sendNotificationSync);
-    inspect.refresh();
+    inspect.editor.soundList().setSelectedId (10, juce::sendNotificationSync);
+    inspect.editor.tick();
     next.onClick();
 
     auto expected = kestrand::presets[1].patch;
@@ -290,7 +290,7 @@ TEST_F (EditorTest, WithMixLockedBrowsingStepsFromTheLastBrowsedSound)
     const auto live = processor.currentPatch();
     for (std::size_t i = 0; i < live.size(); ++i)
         EXPECT_NEAR (live[i], expected[i], 1e-4f) << KestrandProcessor::ids[i] << ": > went on from the browsed sound, not from the list's choice";
-    EXPECT_EQ (inspect.lastPreset(), 1);
+    EXPECT_EQ (inspect.editor.lastPresetIndex(), 1);
 }
 
 TEST_F (EditorTest, BankButtonsShowTheSelectedBankAndCopyReportsWhereItWent)
@@ -300,7 +300,7 @@ TEST_F (EditorTest, BankButtonsShowTheSelectedBankAndCopyReportsWhereItWent)
     auto& copy = inspect.button (Control::copyButton);
 
     EXPECT_EQ (copy.getButtonText(), "a > b") << "until the first refresh";
-    inspect.refresh();
+    inspect.editor.tick();
     EXPECT_EQ (copy.getButtonText(), "copy a > b");
     EXPECT_TRUE (bankA.getToggleState());
     EXPECT_FALSE (bankB.getToggleState());
@@ -313,13 +313,13 @@ TEST_F (EditorTest, BankButtonsShowTheSelectedBankAndCopyReportsWhereItWent)
 
     processor.setParameter ("space", 0.12f);
     copy.onClick();
-    EXPECT_EQ (inspect.message(), "copied to bank a");
+    EXPECT_EQ (inspect.editor.feedbackMessage(), "copied to bank a");
 
     bankA.onClick();
     EXPECT_FLOAT_EQ (plain (processor, "space"), 0.12f) << "bank a received bank b's sound";
     EXPECT_EQ (copy.getButtonText(), "copy a > b");
     copy.onClick();
-    EXPECT_EQ (inspect.message(), "copied to bank b");
+    EXPECT_EQ (inspect.editor.feedbackMessage(), "copied to bank b");
 
     for (auto* button : { &bankA, &bankB, &copy })
         EXPECT_FALSE (button->getClickingTogglesState()) << button->getButtonText();

@@ -156,26 +156,26 @@ TEST_F (PresetDialogTest, SaveDialogOpensInANewPresetFolderAndReportsTheSave)
 {
     ASSERT_FALSE (home.getChildFile ("Documents").exists()) << "a fresh account has no documents folder yet";
 
-    inspect().chooseFile (true);
+    inspect().button (kestrand::layout::Control::saveButton).onClick();
     EXPECT_TRUE (presetFolder.isDirectory()) << "created the first time a dialog opens";
-    EXPECT_TRUE (inspect().dialogHeld());
+    EXPECT_TRUE (inspect().editor.presetDialogHeld());
 
     ASSERT_TRUE (deliverUntil ([this] { return arguments.existsAsFile(); }));
-    inspect().chooseFile (false); // ignored while the save dialog shows
+    inspect().button (kestrand::layout::Control::openButton).onClick(); // ignored while the save dialog shows
 
     bool heldAfterCallback = false;
     lookBetweenMessages ([this, &heldAfterCallback]
     {
-        if (inspect().message().isEmpty())
+        if (inspect().editor.feedbackMessage().isEmpty())
             return false;
-        heldAfterCallback = inspect().dialogHeld();
-        inspect().chooseFile (false); // ignored until the queued release has run
+        heldAfterCallback = inspect().editor.presetDialogHeld();
+        inspect().button (kestrand::layout::Control::openButton).onClick(); // ignored until the queued release has run
         return true;
     });
 
     choose (presetFolder.getChildFile ("My room.kestrand").getFullPathName());
-    EXPECT_TRUE (deliverUntil ([this] { return ! inspect().dialogHeld(); }));
-    EXPECT_EQ (inspect().message(), "saved: My room");
+    EXPECT_TRUE (deliverUntil ([this] { return ! inspect().editor.presetDialogHeld(); }));
+    EXPECT_EQ (inspect().editor.feedbackMessage(), "saved: My room");
     EXPECT_TRUE (presetFolder.getChildFile ("My room.kestrand").existsAsFile());
     EXPECT_TRUE (heldAfterCallback) << "the callback leaves the release to a queued task";
 
@@ -189,27 +189,27 @@ TEST_F (PresetDialogTest, SaveDialogOpensInANewPresetFolderAndReportsTheSave)
 
 TEST_F (PresetDialogTest, CancelKeepsTheMessageAndAnotherDialogCanFollow)
 {
-    inspect().chooseFile (true);
+    inspect().button (kestrand::layout::Control::saveButton).onClick();
     choose (presetFolder.getChildFile ("Hall.txt").getFullPathName());
-    ASSERT_TRUE (deliverUntil ([this] { return ! inspect().dialogHeld(); }));
-    EXPECT_EQ (inspect().message(), "use a .kestrand filename");
+    ASSERT_TRUE (deliverUntil ([this] { return ! inspect().editor.presetDialogHeld(); }));
+    EXPECT_EQ (inspect().editor.feedbackMessage(), "use a .kestrand filename");
 
-    inspect().chooseFile (false);
-    ASSERT_TRUE (inspect().dialogHeld()) << "a new dialog opens once the last one is released";
+    inspect().button (kestrand::layout::Control::openButton).onClick();
+    ASSERT_TRUE (inspect().editor.presetDialogHeld()) << "a new dialog opens once the last one is released";
     choose ("");
-    ASSERT_TRUE (deliverUntil ([this] { return ! inspect().dialogHeld(); }));
-    EXPECT_EQ (inspect().message(), "use a .kestrand filename") << "cancelling leaves the last message";
+    ASSERT_TRUE (deliverUntil ([this] { return ! inspect().editor.presetDialogHeld(); }));
+    EXPECT_EQ (inspect().editor.feedbackMessage(), "use a .kestrand filename") << "cancelling leaves the last message";
 
     processor.savePresetFile (presetFolder.getChildFile ("Night.kestrand"));
-    inspect().chooseFile (false);
+    inspect().button (kestrand::layout::Control::openButton).onClick();
     choose (presetFolder.getChildFile ("Night.kestrand").getFullPathName());
-    ASSERT_TRUE (deliverUntil ([this] { return ! inspect().dialogHeld(); }));
-    EXPECT_EQ (inspect().message(), "opened: Night");
+    ASSERT_TRUE (deliverUntil ([this] { return ! inspect().editor.presetDialogHeld(); }));
+    EXPECT_EQ (inspect().editor.feedbackMessage(), "opened: Night");
 }
 
 TEST_F (PresetDialogTest, ClosingTheEditorWhileADialogShowsLeavesNothingBehind)
 {
-    inspect().chooseFile (false);
+    inspect().button (kestrand::layout::Control::openButton).onClick();
     ASSERT_TRUE (deliverUntil ([this] { return arguments.existsAsFile(); }));
 
     window.reset();

@@ -1,4 +1,4 @@
-#include "editor/EditorStyle.h"
+#include "editor/Palette.h"
 #include "Playback.h"
 #include "processor/PluginProcessor.h"
 #include "SnapshotOptions.h"
@@ -87,7 +87,7 @@ TEST (SnapshotPlayback, ThePictureShowsTheDisplayAtTheMomentAskedFor)
         juce::Image picture;
         EXPECT_TRUE (renderPlaying (processor, demo, atSeconds, picture).wasOk());
         EXPECT_EQ (picture.getWidth(), 1080);
-        return picture.getPixelAt (295, 249) == kestrand::style::glowColour; // the bottom segment
+        return picture.getPixelAt (295, 249) == kestrand::palette::glow; // the bottom segment
     };
     EXPECT_FALSE (inputMeterLit (0.0)) << "before the first note";
     EXPECT_TRUE (inputMeterLit (1.0)) << "while the chord sounds";

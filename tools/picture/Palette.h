@@ -2,10 +2,12 @@
 
 // The picture's colours in one place: pale ice and blue-grey for the panel, cool whites and
 // slate for the mountain views, deep blues and teals for the lake at dusk. The editor draws
-// its text in ink 0x243b4b and ice 0xedf7ff over these, so light areas stay light enough for
-// ink and the window stays dark enough for ice.
+// its text in its ink and ice over these, so light areas stay light enough for ink and the
+// window stays dark enough for ice.
 
 #include "Canvas.h"
+
+#include "editor/Palette.h"
 
 namespace kestrand::picture::palette
 {
@@ -16,7 +18,7 @@ constexpr Rgb panelMid = hex (0xdfe8ed);
 constexpr Rgb panelLow = hex (0xd2dee5);
 constexpr Rgb panelShade = hex (0xb7c8d3);
 constexpr Rgb frostWhite = hex (0xfbfdfe);
-constexpr Rgb ink = hex (0x243b4b);
+constexpr Rgb ink = hex (kestrand::palette::argb::ink);
 constexpr Rgb borderInk = hex (0x34505f);
 
 // Daylight mountain views.

@@ -3,8 +3,8 @@
 //     kestrand-picture PICTURE.png [--preview PREVIEW.png]
 //
 // The picture is 1536 x 1024, RGB without alpha, the same on every run. --preview also writes
-// it at the editor's size, 1080 x 720, with the editor's controls and texts sketched over it,
-// to judge how they read on it.
+// it at the editor's size, 1080 x 720, with the editor's controls and texts drawn over it as
+// the editor draws them, to judge how they read on it.
 
 #include "Canvas.h"
 #include "CornerViews.h"

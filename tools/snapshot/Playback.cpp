@@ -9,12 +9,6 @@
 namespace kestrand::snapshot
 {
 
-// Ticks the editor's refresh from outside its timer, as the timer would.
-struct EditorClock
-{
-    static void tick (KestrandEditor& editor) { editor.timerCallback(); }
-};
-
 namespace
 {
 constexpr int hostBlockSize = 256; // ticks land within 5.3 ms of their moment at 48 kHz
@@ -64,7 +58,7 @@ juce::Result renderPlaying (KestrandProcessor& processor, const render::RenderIn
 
         while (static_cast<double> (ticks + 1) * framesPerTick <= static_cast<double> (done))
         {
-            EditorClock::tick (editor);
+            editor.tick();
             ++ticks;
         }
     }

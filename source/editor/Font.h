@@ -1,16 +1,11 @@
 #pragma once
 
-// The editor's palette and its one font, shared by the look and feel and by the painting.
+// The editor's one font, shared by the look and feel and by the painting.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kestrand::style
 {
-
-inline const juce::Colour iceColour { 0xffedf7ff };  // light text on dark ground; light fields
-inline const juce::Colour inkColour { 0xff243b4b };  // dark text on light ground; dark fields
-inline const juce::Colour glowColour { 0xff81d7ff }; // accent: active states, values, meters
-inline const juce::Colour mistColour { 0xffa4b9c8 }; // muted outlines and inactive marks
 
 // The typeface every text of the editor asks for, and the installed one used in its place
 // where the system lacks it.

@@ -1,18 +1,19 @@
 #pragma once
 
-// Pictures that look the same in every editor (the knob face, the static parts of each knob
-// size, the window's unchanging layer) are drawn once and shared by all editors of the process
-// instead of being drawn again for every editor and every frame.
+// The editor's image caches. Images that look the same in every editor (the knob face, the
+// static parts of each knob size, the window's unchanging layer) are drawn once and shared by
+// all editors of the process instead of being drawn again for every editor and every frame;
+// each control keeps an image of itself between its repaints.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
-namespace kestrand::pictures
+namespace kestrand::imagecache
 {
 
-// What a shared picture shows; with its size in component pixels and the pixel scale it was
-// drawn for, it names one picture.
+// What a shared image shows; with its size in component pixels and the pixel scale it was
+// drawn for, it names one image.
 enum class Kind
 {
     knobTexture,
@@ -29,11 +30,11 @@ struct Key
     bool operator< (const Key& other) const noexcept;
 };
 
-// The picture under `key`, drawn by `make` the first time it is asked for and kept until the
+// The image under `key`, drawn by `make` the first time it is asked for and kept until the
 // framework shuts down. Message thread only.
 juce::Image shared (const Key& key, const std::function<juce::Image()>& make);
 
-// How many pictures are held, for the tests.
+// How many images are held, for the tests.
 std::size_t sharedCount();
 
 // The physical pixels that `width` x `height` component pixels cover at `pixelScale` (at
@@ -41,23 +42,23 @@ std::size_t sharedCount();
 juce::Rectangle<int> pixelBounds (int width, int height, float pixelScale);
 
 // An image of `width` x `height` component pixels at `pixelScale`, and a context that draws on
-// it in component pixels; the picture is later drawn back with drawAt.
+// it in component pixels; the image is later drawn back with drawAt.
 juce::Image makeImage (juce::Image::PixelFormat format, int width, int height, float pixelScale);
 void scaleForDrawing (juce::Graphics& g, float pixelScale);
 
-// Draws a picture made at `pixelScale` with its top left at (x, y) in component pixels: a plain
+// Draws an image made at `pixelScale` with its top left at (x, y) in component pixels: a plain
 // copy of pixels when the context's own scale is that pixel scale.
-void drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y, float pixelScale);
+void drawAt (juce::Graphics& g, const juce::Image& image, int x, int y, float pixelScale);
 
 // The physical pixels per component pixel of the context.
 float pixelScaleOf (juce::Graphics& g);
 
-// A control's last picture, drawn over the part of its parent's unchanging layer that lies
+// A control's last image, drawn over the part of its parent's unchanging layer that lies
 // beneath it, and drawn again only where the control repainted itself. Over an opaque layer the
-// picture is opaque too, so repainting the window copies its pixels, and the parent need not
+// image is opaque too, so repainting the window copies its pixels, and the parent need not
 // paint beneath it. Installed with install(); the control owns it. Only for controls whose
 // parent draws nothing but that layer beneath them.
-class ControlPicture final : public juce::CachedComponentImage
+class ControlImageCache final : public juce::CachedComponentImage
 {
 public:
     // The parent's layer at a pixel scale, in the parent's component pixels.
@@ -71,13 +72,13 @@ public:
     void releaseResources() override;
 
 private:
-    ControlPicture (juce::Component& control, Layer layerBeneath);
+    ControlImageCache (juce::Component& control, Layer layerBeneath);
 
     juce::Component& control;
     Layer layer;
-    juce::Image picture;
+    juce::Image image;
     juce::RectangleList<int> validArea;
-    float pictureScale = 0.0f;
+    float imageScale = 0.0f;
 };
 
-} // namespace kestrand::pictures
+} // namespace kestrand::imagecache

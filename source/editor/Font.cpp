@@ -1,4 +1,4 @@
-#include "editor/EditorStyle.h"
+#include "editor/Font.h"
 
 namespace kestrand::style
 {

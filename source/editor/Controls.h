@@ -1,0 +1,54 @@
+#pragma once
+
+// The editor's child controls, named once, and the tables keyed by them: the layout gives each
+// its rectangle, the words give each its caption, tooltip and screen-reader title.
+
+#include <array>
+#include <cstddef>
+
+namespace kestrand::layout
+{
+
+// Every child control of the editor, in the order resized() places them.
+enum class Control
+{
+    presetBox,
+    previousButton,
+    nextButton,
+    bypassButton,
+    breathingKnob,
+    spaceKnob,
+    bloomKnob,
+    warmthKnob,
+    mixKnob,
+    sensitivityLabel,
+    sensitivityKnob,
+    saveButton,
+    openButton,
+    bankAButton,
+    bankBButton,
+    copyButton,
+    mixLockButton,
+    outputKnob,
+};
+
+constexpr std::size_t controlCount = 18;
+
+template <typename Value>
+struct Row
+{
+    Control control;
+    Value value;
+};
+
+// The value of a control's row in a table, or the fallback when the table has no row for it.
+template <typename Value, std::size_t size>
+constexpr Value lookUp (const std::array<Row<Value>, size>& table, Control control, Value fallback = {})
+{
+    for (const auto& row : table)
+        if (row.control == control)
+            return row.value;
+    return fallback;
+}
+
+} // namespace kestrand::layout

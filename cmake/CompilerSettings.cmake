@@ -8,7 +8,19 @@ set(CMAKE_INTERPROCEDURAL_OPTIMIZATION OFF)
 
 # The engine's results are defined operation by operation: no fused multiply-adds, no
 # fast-math reassociation. Code generation stays at the x86-64 baseline (no -march=native).
-add_compile_options(-ffp-contract=off)
+if(MSVC)
+    add_compile_options(/fp:precise)
+else()
+    add_compile_options(-ffp-contract=off)
+endif()
+
+# The engine's vectors use GCC's vector extensions where the compiler has them (GCC, Clang,
+# Apple Clang); switched off, they are plain arrays of four with the same results, as MSVC
+# builds them.
+option(KESTRAND_VECTOR_EXTENSIONS "Use compiler vector extensions in the engine where the compiler has them" ON)
+if(NOT KESTRAND_VECTOR_EXTENSIONS)
+    add_compile_definitions(KESTRAND_VECTOR_EXTENSIONS=0)
+endif()
 
 # Sanitizer builds use the RelWithDebInfo type, tuned for build time and readable reports.
 if(NOT KESTRAND_SANITIZER STREQUAL "")
@@ -27,4 +39,8 @@ elseif(NOT KESTRAND_SANITIZER STREQUAL "")
 endif()
 
 # Warnings for the project's own sources (not for JUCE's modules).
-set(KESTRAND_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
+if(MSVC)
+    set(KESTRAND_WARNINGS /W4)
+else()
+    set(KESTRAND_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
+endif()

@@ -23,6 +23,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kestrand
@@ -163,12 +165,7 @@ public:
     // Whether this processor can run the eight lines as one 8-lane vector (AVX2).
     static bool wideLanesSupported() noexcept
     {
-#if KESTRAND_WIDE_LANES
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2");
-#else
-        return false;
-#endif
+        return lanes::wideLanesSupported();
     }
 
     // Runs the 8-lane path where the processor has it (the default) or the 4-lane path that
@@ -180,7 +177,7 @@ public:
     // chunk's passes over whole quads. Requires a prepared engine.
     Frame tick (float left, float right) noexcept
     {
-        const Quad in = sanitised (Quad { left, right, 0.0f, 0.0f });
+        const Quad in = sanitised (lanes::makeQuad (left, right, 0.0f, 0.0f));
         dryL[0] = dryPairs[0] = in[0];
         dryR[0] = dryPairs[1] = in[1];
         peaks[0] = std::max (std::abs (in[0]), std::abs (in[1]));
@@ -293,7 +290,7 @@ private:
 #endif
 
     template <typename Lines>
-    [[gnu::always_inline]] float processChunkWith (const float* inL, const float* inR, float* outL, float* outR,
+    KESTRAND_INLINE float processChunkWith (const float* inL, const float* inR, float* outL, float* outR,
                                                    std::size_t frames) noexcept
     {
         sanitiseInputs (inL, inR, frames);
@@ -329,7 +326,7 @@ private:
 
     // The chunk's sanitised inputs and each frame's louder input for the detector, four frames
     // at a time.
-    [[gnu::always_inline]] void sanitiseInputs (const float* inL, const float* inR, std::size_t frames) noexcept
+    KESTRAND_INLINE void sanitiseInputs (const float* inL, const float* inR, std::size_t frames) noexcept
     {
         std::size_t t = 0;
         for (; t + quad <= frames; t += quad)
@@ -349,18 +346,18 @@ private:
     // Non-finite samples become silence, the rest is clamped to the engine's input range.
     static Quad sanitised (Quad x) noexcept
     {
-        const Quad low = Quad {} - network::maxInput, high = Quad {} + network::maxInput;
-        const auto finite = lanes::magnitude (x) <= lanes::largestFinite;
-        const Quad kept = lanes::choose (x < low, low, lanes::choose (high < x, high, x));
-        return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (kept) & finite);
+        const Quad low = lanes::splat (-network::maxInput), high = lanes::splat (network::maxInput);
+        const QuadBits finite = lanes::lessOrEqual (lanes::magnitude (x), lanes::splat (std::numeric_limits<float>::max()));
+        const Quad kept = lanes::choose (lanes::less (x, low), low, lanes::choose (lanes::less (high, x), high, x));
+        return lanes::keep (finite, kept);
     }
 
-    [[gnu::always_inline]] void sanitiseQuad (Quad left, Quad right, std::size_t t) noexcept
+    KESTRAND_INLINE void sanitiseQuad (Quad left, Quad right, std::size_t t) noexcept
     {
         lanes::storeQuad (dryL.data() + t, left);
         lanes::storeQuad (dryR.data() + t, right);
-        lanes::storeQuad (dryPairs.data() + 2 * t, __builtin_shufflevector (left, right, 0, 4, 1, 5));
-        lanes::storeQuad (dryPairs.data() + 2 * t + quad, __builtin_shufflevector (left, right, 2, 6, 3, 7));
+        lanes::storeQuad (dryPairs.data() + 2 * t, lanes::pick<0, 4, 1, 5> (left, right));
+        lanes::storeQuad (dryPairs.data() + 2 * t + quad, lanes::pick<2, 6, 3, 7> (left, right));
         lanes::storeQuad (peaks.data() + t, lanes::larger (lanes::magnitude (left), lanes::magnitude (right)));
     }
 
@@ -394,7 +391,7 @@ private:
     // transform, and the frame's input is fed in. When `steady`, the smoothed controls other
     // than the detector are constants.
     template <typename Lines, bool steady>
-    [[gnu::always_inline]] void runFrames (std::size_t frames) noexcept
+    KESTRAND_INLINE void runFrames (std::size_t frames) noexcept
     {
         constexpr int flushBits = lanes::floatBits (network::flushBelow);
         const Lines injection = Lines::load (network::injection.data());
@@ -428,7 +425,7 @@ private:
     // The chunk's raw delay outputs, straight from the lines: turned into frame order for the
     // network (each frame's eight line values in frameLines), and summed into the two wet
     // taps. Nothing written in a chunk is read in it, so all of it is read first.
-    [[gnu::always_inline]] void readLines (std::size_t frames) noexcept
+    KESTRAND_INLINE void readLines (std::size_t frames) noexcept
     {
         for (std::size_t i = 0; i < network::lineCount; ++i)
             heads[i] = lines[i].buffer.data() + lines[i].position;
@@ -457,10 +454,10 @@ private:
     Quad dryPair (std::size_t t) const noexcept
     {
         const Quad pairs = lanes::loadQuad (dryPairs.data() + 2 * t);
-        return __builtin_shufflevector (pairs, pairs, 0, 1, 0, 1);
+        return lanes::pick<0, 1, 0, 1> (pairs);
     }
 
-    [[gnu::always_inline]] void readQuad (std::array<Quad, network::lineCount> rows, std::size_t t) noexcept
+    KESTRAND_INLINE void readQuad (std::array<Quad, network::lineCount> rows, std::size_t t) noexcept
     {
         Quad sumL {}, sumR {};
         for (std::size_t i = 0; i < network::lineCount; ++i)
@@ -481,7 +478,7 @@ private:
     }
 
     // What the network computed, back into the lines in line order; the read positions move on.
-    [[gnu::always_inline]] void writeLines (std::size_t frames) noexcept
+    KESTRAND_INLINE void writeLines (std::size_t frames) noexcept
     {
         std::size_t t = 0;
         for (; t < frames; t += quad)
@@ -512,9 +509,8 @@ private:
 
     // The mix, the output gain and the wet meter, four frames at a time (the output gain and
     // the meter in double precision); returns the chunk's largest meter value.
-    [[gnu::always_inline]] float mixOutput (float* outL, float* outR, std::size_t frames) noexcept
+    KESTRAND_INLINE float mixOutput (float* outL, float* outR, std::size_t frames) noexcept
     {
-        using Doubles = double __attribute__ ((vector_size (32)));
         Quad loudest {};
         for (std::size_t t = 0; t < frames; t += quad)
         {
@@ -522,18 +518,14 @@ private:
             const Quad wetR = lanes::loadQuad (tapR.data() + t);
             const Quad amount = lanes::loadQuad (wet.data() + t);
             const Quad breath = lanes::loadQuad (breathing.data() + t);
-            Doubles level;
-            __builtin_memcpy (&level, outputGainAt.data() + t, sizeof (level));
 
             const Quad louder = lanes::larger (lanes::magnitude (wetL), lanes::magnitude (wetR));
-            const Doubles meters = level * __builtin_convertvector (louder, Doubles) * __builtin_convertvector (breath, Doubles)
-                                   * __builtin_convertvector (amount, Doubles);
-            const Quad meterQuad = __builtin_convertvector (meters, Quad);
+            const Quad meterQuad = lanes::productInDoubles (outputGainAt.data() + t, louder, breath, amount);
 
             const Quad mixedL = lanes::loadQuad (dryL.data() + t) * (1.0f - amount) + amount * breath * wetL;
             const Quad mixedR = lanes::loadQuad (dryR.data() + t) * (1.0f - amount) + amount * breath * wetR;
-            const Quad left = __builtin_convertvector (level * __builtin_convertvector (mixedL, Doubles), Quad);
-            const Quad right = __builtin_convertvector (level * __builtin_convertvector (mixedR, Doubles), Quad);
+            const Quad left = lanes::productInDoubles (outputGainAt.data() + t, mixedL);
+            const Quad right = lanes::productInDoubles (outputGainAt.data() + t, mixedR);
 
             const std::size_t count = std::min (quad, frames - t);
             if (count == quad)
@@ -545,8 +537,8 @@ private:
             else
             {
                 // Meters are never negative, so the lanes past the end count as silence.
-                const QuadBits lane { 0, 1, 2, 3 };
-                loudest = lanes::larger (loudest, reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (meterQuad) & (lane < static_cast<int> (count))));
+                const QuadBits inside = lanes::lessBits (lanes::makeBits (0, 1, 2, 3), lanes::splatBits (static_cast<std::int32_t> (count)));
+                loudest = lanes::larger (loudest, lanes::keep (inside, meterQuad));
                 for (std::size_t k = 0; k < count; ++k)
                 {
                     outL[t + k] = left[k];

@@ -4,6 +4,7 @@
 #include "processor/LoadingScope.h"
 #include "persistence/NumberText.h"
 #include "processor/PluginProcessor.h"
+#include "persistence/BoundedFileReader.h"
 #include "persistence/SafeXml.h"
 
 namespace

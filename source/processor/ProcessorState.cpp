@@ -4,7 +4,7 @@
 #include "processor/LoadingScope.h"
 #include "persistence/NumberText.h"
 #include "processor/PluginProcessor.h"
-#include "persistence/SafeXml.h"
+#include "persistence/StateBlock.h"
 
 #include <cmath>
 #include <optional>

@@ -42,7 +42,11 @@ set(KESTRAND_PROCESSOR_SOURCES
     source/persistence/MarkupScan.cpp
     source/persistence/SafeXml.cpp
     source/persistence/BoundedFileReader.cpp
-    source/persistence/StateBlock.cpp)
+    source/persistence/StateBlock.cpp
+    source/persistence/StoredValue.cpp
+    source/persistence/StateFormat.cpp
+    source/persistence/TextFileWriter.cpp
+    source/persistence/PresetFile.cpp)
 target_sources(Kestrand PRIVATE ${KESTRAND_PROCESSOR_SOURCES})
 
 # Every project header is included by its room: "engine/Engine.h", "editor/PluginEditor.h".

@@ -38,7 +38,15 @@ set(KESTRAND_PROCESSOR_SOURCES
     source/processor/ProcessorSounds.cpp
     source/processor/PresetFiles.cpp
     source/persistence/NumberText.cpp
-    source/persistence/SafeXml.cpp)
+    source/persistence/Utf8.cpp
+    source/persistence/MarkupScan.cpp
+    source/persistence/SafeXml.cpp
+    source/persistence/BoundedFileReader.cpp
+    source/persistence/StateBlock.cpp
+    source/persistence/StoredValue.cpp
+    source/persistence/StateFormat.cpp
+    source/persistence/TextFileWriter.cpp
+    source/persistence/PresetFile.cpp)
 target_sources(Kestrand PRIVATE ${KESTRAND_PROCESSOR_SOURCES})
 
 # Every project header is included by its room: "engine/Engine.h", "editor/PluginEditor.h".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "persistence/StateFormat.h"
 #include "processor/PluginProcessor.h"
 
 #include <cstdint>
@@ -56,9 +57,9 @@ inline bool savesWhatItHolds (const KestrandProcessor& processor, const juce::Me
     if (xml == nullptr)
         return false;
 
-    for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-        if (const auto* held = processor.parameters.getRawParameterValue (param->getStringAttribute ("id")))
-            if (static_cast<float> (param->getDoubleAttribute ("value")) != held->load())
+    for (const auto* param : xml->getChildWithTagNameIterator (stateNames::parameter))
+        if (const auto* held = processor.parameters.getRawParameterValue (param->getStringAttribute (stateNames::id)))
+            if (static_cast<float> (param->getDoubleAttribute (stateNames::value)) != held->load())
                 return false;
     return true;
 }

@@ -3,6 +3,7 @@
 // only values that a saved state can hold.
 
 #include "fuzz/FuzzHarness.h"
+#include "persistence/PresetFile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -11,8 +12,8 @@
 
 namespace
 {
-const char* const messages[] = { "Not a valid Kestrand preset.", "Unsupported preset file.",
-                                 "Invalid preset control value.", "Invalid output value." };
+namespace message = kestrand::presetMessages;
+const char* const messages[] = { message::notAPreset, message::unsupported, message::badControlValue, message::badOutputValue };
 
 const juce::File& presetFile()
 {

@@ -3,12 +3,8 @@
 // so that the fuzzer spends its time on the XML rather than on the header.
 
 #include "fuzz/FuzzHarness.h"
-#include "persistence/SafeXml.h"
-
-namespace
-{
-constexpr juce::uint32 blockMagic = 0x21324356;
-}
+#include "persistence/StateBlock.h"
+#include "persistence/UntrustedLimits.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -22,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return -1;
 
     juce::MemoryOutputStream block;
-    block.writeInt (static_cast<int> (blockMagic));
+    block.writeInt (static_cast<int> (kestrand::stateBlock::magic));
     block.writeInt (static_cast<int> (size));
     block.write (data, size);
     block.writeByte (0);

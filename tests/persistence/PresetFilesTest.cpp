@@ -109,7 +109,7 @@ TEST (PresetFiles, SavingAndOpeningGivesBackTheSoundAndOutputTrim)
 
     KestrandProcessor processor;
     setPlain (processor, "mixlock", 1.0f);
-    setPlain (processor, "mix", source.currentPatch()[4]); // the lock holds an equal mix
+    setPlain (processor, "mix", source.currentPatch()[kestrand::patchPosition::mix]); // the lock holds an equal mix
     HostRecorder host { processor };
 
     const auto result = processor.loadPresetFile (file);
@@ -135,7 +135,7 @@ TEST (PresetFiles, MixLockDecidesWhetherTheFilesMixIsApplied)
         ASSERT_TRUE (processor.loadPresetFile (file).wasOk());
 
         auto expected = filePatch;
-        expected[4] = locked ? 0.3f : 0.8f;
+        expected[kestrand::patchPosition::mix] = locked ? 0.3f : 0.8f;
         expectLivePatch (processor, expected, locked ? "locked" : "unlocked");
         EXPECT_FLOAT_EQ (plain (processor, "output"), fileOutput);
     }

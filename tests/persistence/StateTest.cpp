@@ -102,7 +102,7 @@ TEST_P (StateRoundTrip, RestoresParametersBothBanksAndTheSelectedBank)
     original.selectBank (selected);
     setPlain (original, "warmth", 0.91f); // a live edit of the selected bank, not yet stored
     const auto expectedBanks = savedBanks (original);
-    EXPECT_FLOAT_EQ (expectedBanks[static_cast<std::size_t> (selected)][3], 0.91f) << "the selected bank is saved live";
+    EXPECT_FLOAT_EQ (expectedBanks[static_cast<std::size_t> (selected)][kestrand::patchPosition::warmth], 0.91f) << "the selected bank is saved live";
 
     KestrandProcessor restored;
     restoreState (restored, saveState (original));
@@ -275,7 +275,7 @@ TEST (State, NumbersAreReadInFullWhateverTheirSpacingOrLocale)
     ASSERT_TRUE (processor.resetPending.load()) << (commaLocale ? "in a decimal-comma locale" : "");
     EXPECT_FLOAT_EQ (plain (processor, "space"), 0.75f);
     EXPECT_FLOAT_EQ (plain (processor, "bloom"), 600.0f) << "the parameter gets the value that was checked";
-    EXPECT_FLOAT_EQ (savedBanks (processor)[1][3], 0.25f);
+    EXPECT_FLOAT_EQ (savedBanks (processor)[1][kestrand::patchPosition::warmth], 0.25f);
 }
 
 TEST (State, RootNameIsMatchedIgnoringCase)

@@ -1,0 +1,31 @@
+#include "persistence/StoredValue.h"
+
+#include "parameters/ParameterTable.h"
+#include "persistence/NumberText.h"
+
+#include <cmath>
+
+namespace kestrand
+{
+
+bool isStorableValue (std::string_view id, double value) noexcept
+{
+    const auto* row = findParameter (id);
+    if (row == nullptr || ! std::isfinite (value))
+        return false;
+
+    if (value < static_cast<double> (row->minimum) || value > static_cast<double> (row->maximum))
+        return false;
+
+    return ! row->isSwitch || value == 0.0 || value == 1.0;
+}
+
+std::optional<double> storableValueFromText (std::string_view id, const juce::String& text)
+{
+    const auto value = numberFromText (text);
+    if (value && isStorableValue (id, *value))
+        return value;
+    return std::nullopt;
+}
+
+} // namespace kestrand

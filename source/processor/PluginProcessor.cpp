@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "persistence/StateFormat.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,7 +53,7 @@ KestrandProcessor::KestrandProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Kestrand", layout())
+      parameters (*this, nullptr, kestrand::stateNames::root, layout())
 {
     for (std::size_t i = 0; i < ids.size(); ++i)
         patchValues[i] = rawValue (ids[i]);
@@ -104,7 +106,7 @@ void KestrandProcessor::setParameter (const char* id, float plainValue)
 //==============================================================================
 const juce::String KestrandProcessor::getName() const
 {
-    return "Kestrand";
+    return JucePlugin_Name;
 }
 
 double KestrandProcessor::getTailLengthSeconds() const

@@ -61,7 +61,11 @@ target_compile_definitions(Kestrand PUBLIC
     JUCE_USE_OGGVORBIS=0
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0)
+    JUCE_REPORT_APP_USAGE=0
+    # Gives the message thread JUCE's public bounded dispatch loop, which the tests pump the
+    # queue with as a host's event loop would; the plug-in itself never runs a modal loop (the
+    # rooms check refuses one in source/).
+    JUCE_MODAL_LOOPS_PERMITTED=1)
 
 target_link_libraries(Kestrand
     PRIVATE

@@ -1,20 +1,18 @@
 #pragma once
 
-// The framework's own Linux and Windows plug-in clients pump the message queue through this
-// function; it has no header of its own.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include <juce_events/juce_events.h>
 
 namespace testsupport
 {
-// Delivers every message waiting on the message thread's queue, as a host's event loop would
-// between two callbacks, and returns once the queue is empty.
+// Delivers every message that was waiting on the message thread's queue when it was called, as
+// a host's event loop would between two callbacks: a marker goes to the back of the queue and
+// the dispatch loop runs until the marker has been delivered. (The test programs are built with
+// JUCE_MODAL_LOOPS_PERMITTED, which gives the message thread this loop.)
 inline void deliverPendingMessages()
 {
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    while (! *delivered)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
 } // namespace testsupport

@@ -3,6 +3,16 @@
 
 set(KESTRAND_LV2_URI "https://brindlewick.audio/plugins/kestrand")
 
+# The formats each platform's hosts load: Audio Unit on macOS, LV2 on Linux, VST3 and the
+# Standalone everywhere.
+if(APPLE)
+    set(KESTRAND_FORMATS AU VST3 Standalone)
+elseif(WIN32)
+    set(KESTRAND_FORMATS VST3 Standalone)
+else()
+    set(KESTRAND_FORMATS VST3 LV2 Standalone)
+endif()
+
 juce_add_plugin(Kestrand
     PRODUCT_NAME "Kestrand"
     COMPANY_NAME "Brindlewick Audio"
@@ -12,7 +22,7 @@ juce_add_plugin(Kestrand
     PLUGIN_MANUFACTURER_CODE Brwk
     PLUGIN_CODE Kstr
     DESCRIPTION "A reverb that makes space around your playing"
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${KESTRAND_FORMATS}
     LV2URI "${KESTRAND_LV2_URI}"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
@@ -21,12 +31,14 @@ juce_add_plugin(Kestrand
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     VST3_CATEGORIES Fx Reverb)
 
-# The LV2 description is JUCE's plus the plug-in's class; the copy into ~/.vst3 and ~/.lv2
-# comes after it, so an installed bundle is always complete.
-add_custom_command(TARGET Kestrand_LV2 POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=$<TARGET_FILE_DIR:Kestrand_LV2>/dsp.ttl" "-DURI=${KESTRAND_LV2_URI}"
-            -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/Lv2PluginClass.cmake"
-    VERBATIM)
+# The LV2 description is JUCE's plus the plug-in's class; the copy into the user's plug-in
+# folders (~/.vst3 and ~/.lv2 on Linux) comes after it, so an installed bundle is always complete.
+if(TARGET Kestrand_LV2)
+    add_custom_command(TARGET Kestrand_LV2 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=$<TARGET_FILE_DIR:Kestrand_LV2>/dsp.ttl" "-DURI=${KESTRAND_LV2_URI}"
+                -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/Lv2PluginClass.cmake"
+        VERBATIM)
+endif()
 if(KESTRAND_COPY_PLUGINS)
     juce_enable_copy_plugin_step(Kestrand)
 endif()

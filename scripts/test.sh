@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the normal build (its tests include the host torture
-# tests, the LV2 bundle in jalv on a JACK server and both bundles in Ardour 7), then the same
-# tests under AddressSanitizer with UndefinedBehaviorSanitizer, then the threaded tests under
-# ThreadSanitizer, then every fuzz target for a bounded time.
+# tests, the LV2 bundle in jalv on a JACK server and both bundles in Ardour 7); the engine's
+# bit-identity tests without compiler vector extensions; the normal build again with Clang, and
+# against a JUCE source tree when one is given; then the same tests under AddressSanitizer with
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and every fuzz target
+# for a bounded time.
 #
+#   KESTRAND_JUCE_SOURCE    a JUCE source tree (such as JUCE 8) to build and test against as
+#                           well as the installed JUCE; without it that stage is skipped
 #   KESTRAND_FUZZ_SECONDS   seconds of fuzzing for all targets together (default 60; 0 builds
 #                           the fuzz targets and replays their corpora only)
 set -euo pipefail
@@ -38,6 +42,26 @@ stage "Release build and tests"
 configure build
 build build
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+stage "Engine without compiler vector extensions (bit identity)"
+configure build-portable -DKESTRAND_VECTOR_EXTENSIONS=OFF -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
+build build-portable kestrand-engine-tests
+ctest --test-dir "$root/build-portable" --output-on-failure -j "$jobs" -R '^(Engine|EngineLanes|Lanes/EngineReference)\.'
+
+stage "Clang build and tests"
+configure build-clang -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
+build build-clang
+ctest --test-dir "$root/build-clang" --output-on-failure -j "$jobs"
+
+stage "JUCE source tree build and tests"
+if [ -n "${KESTRAND_JUCE_SOURCE:-}" ]; then
+    echo "JUCE from $KESTRAND_JUCE_SOURCE"
+    configure build-juce-source -DKESTRAND_JUCE_SOURCE="$KESTRAND_JUCE_SOURCE" -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
+    build build-juce-source
+    ctest --test-dir "$root/build-juce-source" --output-on-failure -j "$jobs"
+else
+    echo "skipped: no JUCE source tree given (set KESTRAND_JUCE_SOURCE to one, such as JUCE 8)"
+fi
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAND_SANITIZER=address -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF

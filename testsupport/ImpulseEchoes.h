@@ -7,6 +7,8 @@
 // time. Framework-free: the engine's, the processor's, the render tool's and the hosts' tests
 // all check against it.
 
+#include "engine/ExactlyEqual.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,7 +59,7 @@ inline void expectEchoes (const ImpulseCase& impulse, const float* left, const f
             EXPECT_FLOAT_EQ (right[frame], echo.right) << where << ": the right output of the echo at frame " << frame << " of a " << impulse.side << " impulse";
             continue;
         }
-        if (left[frame] != 0.0f || right[frame] != 0.0f)
+        if (! kestrand::exactlyEqual (left[frame], 0.0f) || ! kestrand::exactlyEqual (right[frame], 0.0f))
         {
             ADD_FAILURE() << where << ": a " << impulse.side << " impulse gives " << left[frame] << ", " << right[frame] << " at frame " << frame
                           << ", where the wet-only output must be silent";

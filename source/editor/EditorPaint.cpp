@@ -6,6 +6,7 @@
 #include "editor/ImageCaches.h"
 #include "editor/Layout.h"
 #include "editor/Painter.h"
+#include "engine/ExactlyEqual.h"
 
 namespace painted = kestrand::layout::painted;
 namespace painter = kestrand::painter;
@@ -63,7 +64,7 @@ juce::Image KestrandEditor::windowLayer (float pixelScale) const
 const juce::Image& KestrandEditor::displayImageFor (const kestrand::display::Heights& shows, float pixelScale)
 {
     using namespace painted;
-    if (displayImageScale == pixelScale && displayImageShows == shows)
+    if (kestrand::exactlyEqual (displayImageScale, pixelScale) && displayImageShows == shows)
         return displayImage;
 
     const auto layer = windowLayer (pixelScale);

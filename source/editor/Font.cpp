@@ -38,4 +38,14 @@ juce::Font font (float height)
     return makeFont (typefaceName(), height).withExtraKerningFactor (extraKerning);
 }
 
+// Framework 8 measures text through its glyph arrangement; earlier versions through the font.
+float textWidth (const juce::Font& font, const juce::String& text)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    return juce::GlyphArrangement::getStringWidth (font, text);
+   #else
+    return font.getStringWidthFloat (text);
+   #endif
+}
+
 } // namespace kestrand::style

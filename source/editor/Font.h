@@ -19,4 +19,7 @@ const juce::String& typefaceName();
 // The one font of the editor: plain style, extra kerning 0.1, built afresh on each call.
 juce::Font font (float height);
 
+// The width of a line of text in a font, as the framework lays it out.
+float textWidth (const juce::Font& font, const juce::String& text);
+
 } // namespace kestrand::style

@@ -1,5 +1,7 @@
 #include "editor/ImageCaches.h"
 
+#include "engine/ExactlyEqual.h"
+
 #include <map>
 #include <tuple>
 
@@ -89,7 +91,7 @@ void ControlImageCache::paint (juce::Graphics& g)
     const auto beneath = layer (pixelScale);
     const auto format = beneath.getFormat() == juce::Image::RGB ? juce::Image::RGB : juce::Image::ARGB;
 
-    if (pixelScale != imageScale || ! image.isValid() || image.getFormat() != format
+    if (! kestrand::exactlyEqual (pixelScale, imageScale) || ! image.isValid() || image.getFormat() != format
         || image.getBounds() != pixelBounds (bounds.getWidth(), bounds.getHeight(), pixelScale))
     {
         image = makeImage (format, bounds.getWidth(), bounds.getHeight(), pixelScale);

@@ -15,6 +15,7 @@
 // blocks nor on the lanes the processor has.
 
 #include "engine/Controls.h"
+#include "engine/ExactlyEqual.h"
 #include "engine/Lanes.h"
 #include "engine/Network.h"
 #include "engine/Settings.h"
@@ -95,7 +96,7 @@ public:
         // The costly functions run only for values that changed since they last ran (or after
         // a new rate); the same inputs always give the same targets.
         const bool fresh = ! targetsValid;
-        const auto changed = [&] (float Settings::*field) { return fresh || newSettings.*field != settings.*field; };
+        const auto changed = [&] (float Settings::*field) { return fresh || ! exactlyEqual (newSettings.*field, settings.*field); };
         const bool outputChanged = changed (&Settings::output) || newSettings.bypass != settings.bypass;
         const bool bloomChanged = changed (&Settings::bloom);
         const bool sensitivityChanged = changed (&Settings::sensitivity);
@@ -308,7 +309,7 @@ private:
     template <typename Value>
     static bool settled (Value value, Value goal, Value coeff) noexcept
     {
-        return value + (goal - value) * coeff == value;
+        return exactlyEqual (value + (goal - value) * coeff, value);
     }
 
     // Whether every smoothed control except the detector holds still for this chunk, so the

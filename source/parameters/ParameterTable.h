@@ -4,6 +4,7 @@
 // the places in a patch, the render tool's option checks and the editor's bindings are all
 // derived from this table; the engine's defaults and ranges are checked against it below.
 
+#include "engine/ExactlyEqual.h"
 #include "engine/Settings.h"
 
 #include <array>
@@ -113,8 +114,12 @@ constexpr Settings toSettings (const Patch& patch, float outputDb) noexcept
 // The engine's defaults and clamping ranges are the table's.
 namespace tableChecks
 {
-    constexpr bool rangeIs (const char* id, limits::Range range) { return findParameter (id)->minimum == range.low && findParameter (id)->maximum == range.high; }
-    constexpr float defaultOf (const char* id) { return findParameter (id)->defaultValue; }
+    constexpr bool rangeIs (const char* id, limits::Range range)
+    {
+        return exactlyEqual (findParameter (id)->minimum, range.low) && exactlyEqual (findParameter (id)->maximum, range.high);
+    }
+
+    constexpr bool defaultIs (const char* id, float value) { return exactlyEqual (findParameter (id)->defaultValue, value); }
 
     static_assert (rangeIs (parameterIds::breathing, limits::fraction) && rangeIs (parameterIds::space, limits::fraction)
                    && rangeIs (parameterIds::warmth, limits::fraction) && rangeIs (parameterIds::mix, limits::fraction));
@@ -123,10 +128,10 @@ namespace tableChecks
     static_assert (rangeIs (parameterIds::output, limits::outputDb));
 
     constexpr Settings engineDefaults {};
-    static_assert (engineDefaults.breathing == defaultOf (parameterIds::breathing) && engineDefaults.space == defaultOf (parameterIds::space)
-                   && engineDefaults.bloom == defaultOf (parameterIds::bloom) && engineDefaults.warmth == defaultOf (parameterIds::warmth)
-                   && engineDefaults.mix == defaultOf (parameterIds::mix) && engineDefaults.sensitivity == defaultOf (parameterIds::sensitivity)
-                   && engineDefaults.bypass == (defaultOf (parameterIds::bypass) > 0.5f) && engineDefaults.output == defaultOf (parameterIds::output));
+    static_assert (defaultIs (parameterIds::breathing, engineDefaults.breathing) && defaultIs (parameterIds::space, engineDefaults.space)
+                   && defaultIs (parameterIds::bloom, engineDefaults.bloom) && defaultIs (parameterIds::warmth, engineDefaults.warmth)
+                   && defaultIs (parameterIds::mix, engineDefaults.mix) && defaultIs (parameterIds::sensitivity, engineDefaults.sensitivity)
+                   && defaultIs (parameterIds::bypass, engineDefaults.bypass ? 1.0f : 0.0f) && defaultIs (parameterIds::output, engineDefaults.output));
 
     static_assert (findParameter (parameterIds::bypass)->isSwitch && findParameter (parameterIds::mixLock)->isSwitch);
 } // namespace tableChecks

@@ -6,12 +6,56 @@
 #include <cstddef>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#if ! defined(_WIN32)
+    #include <fcntl.h>
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
 
 namespace kestrand
 {
+namespace
+{
+UntrustedFile decoded (const std::vector<char>& bytes, std::size_t total)
+{
+    if (total > untrustedXml::maxBytes)
+        return { UntrustedFile::Status::tooLarge, {} };
+
+    return { UntrustedFile::Status::ok, juce::String::createStringFromData (bytes.data(), static_cast<int> (total)) };
+}
+} // namespace
+
+#if defined(_WIN32)
+
+// Windows: no devices or pipes behind ordinary paths; JUCE's file stream reads at most one
+// byte past the limit.
+UntrustedFile readUntrustedFile (const juce::File& file)
+{
+    using Status = UntrustedFile::Status;
+    if (! file.existsAsFile())
+        return { Status::notAFile, {} };
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return { Status::unreadable, {} };
+
+    std::vector<char> bytes (untrustedXml::maxBytes + 1);
+    std::size_t total = 0;
+    while (total < bytes.size())
+    {
+        const auto count = stream.read (bytes.data() + total, static_cast<int> (bytes.size() - total));
+        if (count <= 0)
+            break;
+        total += static_cast<std::size_t> (count);
+    }
+    if (stream.getStatus().failed())
+        return { Status::unreadable, {} };
+
+    return decoded (bytes, total);
+}
+
+#else
+
 namespace
 {
 // Closes a file descriptor when it goes out of scope.
@@ -62,10 +106,9 @@ UntrustedFile readUntrustedFile (const juce::File& file)
             return { Status::unreadable, {} };
     }
 
-    if (total > untrustedXml::maxBytes)
-        return { Status::tooLarge, {} };
-
-    return { Status::ok, juce::String::createStringFromData (bytes.data(), static_cast<int> (total)) };
+    return decoded (bytes, total);
 }
+
+#endif
 
 } // namespace kestrand

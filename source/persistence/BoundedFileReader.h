@@ -2,7 +2,8 @@
 
 // Reading a file that comes from outside (a preset downloaded from anywhere) without following
 // it beyond a bounded number of bytes and without waiting on anything that is not a regular
-// file. The only place that calls the system's file functions directly.
+// file. The only place that calls the system's file functions directly (POSIX ones on Linux and
+// macOS; on Windows, JUCE's file stream).
 
 #include <juce_core/juce_core.h>
 

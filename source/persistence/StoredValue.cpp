@@ -1,5 +1,6 @@
 #include "persistence/StoredValue.h"
 
+#include "engine/ExactlyEqual.h"
 #include "parameters/ParameterTable.h"
 #include "persistence/NumberText.h"
 
@@ -17,7 +18,7 @@ bool isStorableValue (std::string_view id, double value) noexcept
     if (value < static_cast<double> (row->minimum) || value > static_cast<double> (row->maximum))
         return false;
 
-    return ! row->isSwitch || value == 0.0 || value == 1.0;
+    return ! row->isSwitch || kestrand::exactlyEqual (value, 0.0) || kestrand::exactlyEqual (value, 1.0);
 }
 
 std::optional<double> storableValueFromText (std::string_view id, const juce::String& text)

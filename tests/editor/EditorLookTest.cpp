@@ -149,7 +149,7 @@ TEST (EditorFont, EveryCaptionFitsItsControlWithoutShortening)
     auto& look = inspect.editor.look();
 
     const auto fits = [] (const juce::Font& font, const juce::String& text, int room)
-    { return font.getStringWidthFloat (text) <= static_cast<float> (room); };
+    { return kestrand::style::textWidth (font, text) <= static_cast<float> (room); };
 
     // Text buttons keep up to 8 pixels on each side free.
     std::vector<std::pair<Control, juce::String>> buttonTexts;

@@ -1,6 +1,7 @@
 // kestrand-render: its option parser, its file round trips, its failures, and the demo phrase's
 // breathing as measured on the processor.
 
+#include "AudioFileIo.h"
 #include "DemoPhrase.h"
 #include "processor/PluginProcessor.h"
 #include "Render.h"
@@ -36,10 +37,8 @@ void writeAudioFile (const juce::File& file, juce::AudioFormat& format, const ju
     ASSERT_TRUE (file.deleteFile()); // a FileOutputStream appends to an existing file
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     ASSERT_TRUE (stream->openedOk());
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), rate, static_cast<unsigned int> (audio.getNumChannels()), bits, {}, 0));
+    const auto writer = kestrand::render::makeWriter (format, std::move (stream), rate, audio.getNumChannels(), bits);
     ASSERT_NE (writer, nullptr);
-    stream.release();
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
 }
 

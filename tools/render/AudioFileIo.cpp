@@ -84,6 +84,24 @@ juce::Result OutputFile::failure (const juce::String& reason) const
     return juce::Result::fail (target.getFullPathName() + ": cannot be written (" + reason + ")");
 }
 
+std::unique_ptr<juce::AudioFormatWriter> makeWriter (juce::AudioFormat& format, std::unique_ptr<juce::OutputStream> stream,
+                                                     double sampleRate, int channels, int bitsPerSample)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    std::unique_ptr<juce::OutputStream> target = std::move (stream);
+    return format.createWriterFor (target, juce::AudioFormatWriterOptions {}
+                                               .withSampleRate (sampleRate)
+                                               .withNumChannels (channels)
+                                               .withBitsPerSample (bitsPerSample));
+   #else
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), bitsPerSample, {}, 0));
+    if (writer != nullptr)
+        stream.release(); // the writer owns it now
+    return writer;
+   #endif
+}
+
 juce::Result OutputFile::open (double sampleRate, int channels, SampleFormat format)
 {
     if (target.isDirectory())
@@ -94,12 +112,13 @@ juce::Result OutputFile::open (double sampleRate, int channels, SampleFormat for
         return failure (fileStream->getStatus().getErrorMessage());
     registerUnfinished (temporary.getFile());
 
-    audioWriter.reset (juce::WavAudioFormat().createWriterFor (fileStream.get(), sampleRate, static_cast<unsigned int> (channels),
-                                                                bitsPerSample (format), {}, 0));
+    auto* const written = fileStream.get();
+    juce::WavAudioFormat wav;
+    audioWriter = makeWriter (wav, std::move (fileStream), sampleRate, channels, bitsPerSample (format));
     if (audioWriter == nullptr)
         return failure ("no WAV writer for " + juce::String (channels) + " channels");
 
-    stream = fileStream.release();
+    stream = written;
     return juce::Result::ok();
 }
 

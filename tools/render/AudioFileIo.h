@@ -30,6 +30,13 @@ struct RenderInput
 // missing, a folder, unreadable or not a WAV or AIFF file JUCE can decode.
 juce::Result openInputFile (const juce::File& file, RenderInput& input);
 
+// A writer of `format` onto `stream`, which it takes over when it is made; null (and the stream
+// deleted) when the format cannot write that rate, width and sample size. 32 bits is floating
+// point for WAV, as it has always been. The framework's ways of asking differ between versions 7
+// and 8; this is the one place that knows both.
+std::unique_ptr<juce::AudioFormatWriter> makeWriter (juce::AudioFormat& format, std::unique_ptr<juce::OutputStream> stream,
+                                                     double sampleRate, int channels, int bitsPerSample);
+
 // A WAV file written into a temporary file beside its target and renamed over the target by
 // commit(), so that a failed or interrupted render never leaves a half-written file behind.
 class OutputFile

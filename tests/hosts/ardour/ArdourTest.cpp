@@ -7,6 +7,7 @@
 
 #include "ParameterGrid.h"
 #include "Scenario.h"
+#include "engine/ExactlyEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
         return false;
     for (int channel = 0; channel < a.getNumChannels(); ++channel)
         for (int i = 0; i < a.getNumSamples(); ++i)
-            if (! (a.getSample (channel, i) == b.getSample (channel, i)))
+            if (! kestrand::exactlyEqual (a.getSample (channel, i), b.getSample (channel, i)))
                 return false;
     return true;
 }
@@ -98,7 +99,7 @@ std::string mismatch (const juce::AudioBuffer<float>& actual, const juce::AudioB
     float largest = 0.0f;
     for (int channel = 0; channel < actual.getNumChannels(); ++channel)
         for (int i = 0; i < actual.getNumSamples(); ++i)
-            if (const float difference = std::abs (actual.getSample (channel, i) - expected.getSample (channel, i)); ! (difference == 0.0f))
+            if (const float difference = std::abs (actual.getSample (channel, i) - expected.getSample (channel, i)); ! kestrand::exactlyEqual (difference, 0.0f))
             {
                 ++differing;
                 largest = std::max (largest, difference);
@@ -108,7 +109,7 @@ std::string mismatch (const juce::AudioBuffer<float>& actual, const juce::AudioB
 
     if (identical (actual, take.input) && ! identical (expected, take.input))
         text << "it is the dry take, without any reverb; ";
-    else if (peak (expected, 0, take.silenceBefore) == 0.0f && peak (actual, 0, take.silenceBefore) > 0.0f)
+    else if (kestrand::exactlyEqual (peak (expected, 0, take.silenceBefore), 0.0f) && peak (actual, 0, take.silenceBefore) > 0.0f)
         text << "it is not silent before the take starts (peak " << decibels (peak (actual, 0, take.silenceBefore))
              << " in the first " << take.silenceBefore << " samples): the plug-in still rang from earlier audio; ";
 
@@ -250,11 +251,11 @@ TEST_P (Ardour, ShowsThePluginsOwnValues)
                 wrong << "\n  " << row.name << ": " << (host == shown->second.end() ? "Ardour shows no control" : "the plug-in saved no value");
             else if (hostKeepsItsOwnValues)
             {
-                if (host->second != 0.0)
+                if (! kestrand::exactlyEqual (host->second, 0.0))
                     wrong << "\n  " << row.name << ": Ardour shows " << host->second << " for an LV2 property it never set, where Ardour 7.3 "
                           << "shows 0 (if Ardour now shows what the plug-in reports, compare these values as for the VST3)";
             }
-            else if (meaning (row.id, host->second) != static_cast<float> (real->second))
+            else if (! kestrand::exactlyEqual (meaning (row.id, host->second), static_cast<float> (real->second)))
                 wrong << "\n  " << row.name << ": Ardour shows " << host->second
                       << (GetParam() == "VST3" ? " (" + std::to_string (meaning (row.id, host->second)) + ")" : "")
                       << ", the plug-in holds " << real->second;

@@ -1,8 +1,10 @@
 #include "Scenario.h"
 
 #include "ArdourRunner.h"
+#include "AudioFileIo.h"
 #include "ParameterGrid.h"
 #include "Render.h"
+#include "engine/ExactlyEqual.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -65,7 +67,7 @@ juce::Result readWav (const juce::File& file, juce::AudioBuffer<float>& audio)
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
     if (reader == nullptr)
         return juce::Result::fail ("Ardour wrote no readable WAV file at " + file.getFullPathName());
-    if (reader->sampleRate != sampleRate || reader->numChannels != 2)
+    if (! kestrand::exactlyEqual (reader->sampleRate, sampleRate) || reader->numChannels != 2)
         return juce::Result::fail (file.getFileName() + " has " + juce::String (reader->numChannels) + " channels at "
                                    + juce::String (reader->sampleRate) + " Hz, not stereo at 48 kHz");
     audio.setSize (2, static_cast<int> (reader->lengthInSamples));
@@ -93,8 +95,7 @@ juce::Result replaceSource (const juce::File& file, const juce::AudioBuffer<floa
 
     file.deleteFile();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (file.createOutputStream().release(), sampleRate, 1, 32, {}, 0));
+    const auto writer = kestrand::render::makeWriter (wav, file.createOutputStream(), sampleRate, 1, 32);
     if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
         return juce::Result::fail ("could not write " + file.getFullPathName());
     return juce::Result::ok();

@@ -1,6 +1,7 @@
 #include "Takes.h"
 
 #include "Render.h"
+#include "engine/ExactlyEqual.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -26,7 +27,7 @@ juce::AudioBuffer<float> demoPhrase()
 {
     const auto demo = kestrand::render::demoInput();
     juce::AudioBuffer<float> audio (2, static_cast<int> (demo.frames));
-    if (demo.sampleRate != sampleRate || ! demo.read (audio, 0, audio.getNumSamples()))
+    if (! kestrand::exactlyEqual (demo.sampleRate, sampleRate) || ! demo.read (audio, 0, audio.getNumSamples()))
         throw std::runtime_error ("the demo phrase could not be synthesised at 48 kHz");
     return audio;
 }

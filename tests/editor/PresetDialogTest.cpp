@@ -94,8 +94,11 @@ struct PresetDialogTest : testing::Test
     {
         ASSERT_TRUE (home.createDirectory());
         ASSERT_TRUE (programs.createDirectory());
+        // The stand-in answers a version question as Debian's zenity does (JUCE 8 asks first),
+        // records its arguments, and waits for the test's answer.
         const auto dialogProgram = programs.getChildFile ("zenity");
         ASSERT_TRUE (dialogProgram.replaceWithText ("#!/bin/sh\n"
+                                                    "if [ \"$1\" = --version ]; then echo 3.44.0; exit 0; fi\n"
                                                     "printf '%s\\n' \"$@\" -- >> '" + arguments.getFullPathName() + "'\n"
                                                     "while [ ! -e '" + answer.getFullPathName() + "' ]; do sleep 0.01; done\n"
                                                     "cat '" + answer.getFullPathName() + "'\n"

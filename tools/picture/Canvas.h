@@ -18,10 +18,10 @@ struct Rgb
 {
     float r = 0.0f, g = 0.0f, b = 0.0f;
 
-    friend Rgb operator+ (Rgb a, Rgb b) { return { a.r + b.r, a.g + b.g, a.b + b.b }; }
-    friend Rgb operator- (Rgb a, Rgb b) { return { a.r - b.r, a.g - b.g, a.b - b.b }; }
-    friend Rgb operator* (Rgb a, float k) { return { a.r * k, a.g * k, a.b * k }; }
-    friend Rgb operator* (Rgb a, Rgb b) { return { a.r * b.r, a.g * b.g, a.b * b.b }; }
+    friend Rgb operator+ (Rgb x, Rgb y) { return { x.r + y.r, x.g + y.g, x.b + y.b }; }
+    friend Rgb operator- (Rgb x, Rgb y) { return { x.r - y.r, x.g - y.g, x.b - y.b }; }
+    friend Rgb operator* (Rgb x, float k) { return { x.r * k, x.g * k, x.b * k }; }
+    friend Rgb operator* (Rgb x, Rgb y) { return { x.r * y.r, x.g * y.g, x.b * y.b }; }
 
     juce::Colour toColour (float alpha = 1.0f) const;
 };

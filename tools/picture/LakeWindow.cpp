@@ -91,7 +91,7 @@ juce::Image treeLayer (const Canvas& canvas)
 void paintStars (Canvas& canvas)
 {
     const auto& window = layout::lakeWindow;
-    const auto draw = [&window] (juce::Graphics& g, bool halos)
+    const auto draw = [&] (juce::Graphics& g, bool halos)
     {
         Random random (206);
         for (int i = 0; i < 140; ++i)

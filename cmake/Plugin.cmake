@@ -2,6 +2,9 @@
 # them to recognise saved projects.
 
 set(KESTRAND_LV2_URI "https://brindlewick.audio/plugins/kestrand")
+set(KESTRAND_COMPANY "Brindlewick Audio")
+set(KESTRAND_WEBSITE "https://brindlewick.audio")
+set(KESTRAND_DESCRIPTION "A reverb that makes space around your playing")
 
 # The formats each platform's hosts load: Audio Unit on macOS, LV2 on Linux, VST3 and the
 # Standalone everywhere.
@@ -15,13 +18,13 @@ endif()
 
 juce_add_plugin(Kestrand
     PRODUCT_NAME "Kestrand"
-    COMPANY_NAME "Brindlewick Audio"
-    COMPANY_WEBSITE "https://brindlewick.audio"
+    COMPANY_NAME "${KESTRAND_COMPANY}"
+    COMPANY_WEBSITE "${KESTRAND_WEBSITE}"
     BUNDLE_ID "audio.brindlewick.kestrand"
     VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Brwk
     PLUGIN_CODE Kstr
-    DESCRIPTION "A reverb that makes space around your playing"
+    DESCRIPTION "${KESTRAND_DESCRIPTION}"
     FORMATS ${KESTRAND_FORMATS}
     LV2URI "${KESTRAND_LV2_URI}"
     IS_SYNTH FALSE

@@ -10,6 +10,7 @@ packages=(
     clang-14 libclang-rt-14-dev
     jalv jackd2 libjack-jackd2-dev
     ardour
+    dpkg-dev lintian desktop-file-utils man-db
 )
 
 missing=()

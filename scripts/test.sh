@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the normal build (its tests include the host torture
-# tests, the LV2 bundle in jalv on a JACK server and both bundles in Ardour 7); the engine's
+# tests, the LV2 bundle in jalv on a JACK server and both bundles in Ardour 7) and its Debian
+# package, checked by lintian and as installed into a scratch root; the engine's
 # bit-identity tests without compiler vector extensions; the normal build again with Clang, and
 # against a JUCE source tree when one is given; then the same tests under AddressSanitizer with
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and every fuzz target
@@ -42,6 +43,10 @@ stage "Release build and tests"
 configure build
 build build
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+stage "Debian package (from the release build)"
+"$root/scripts/package.sh" build
+"$root/tests/package/check-package.sh" "$root/build"
 
 stage "Engine without compiler vector extensions (bit identity)"
 configure build-portable -DKESTRAND_VECTOR_EXTENSIONS=OFF -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF

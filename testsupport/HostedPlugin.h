@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
-// The built bundles and how a JUCE host finds and opens them.
+// The bundles under test and how a JUCE host finds and opens them.
 namespace testsupport
 {
 struct Bundle
@@ -16,9 +16,17 @@ struct Bundle
     const char* path;
 };
 
+// A bundle's path: the build's own, unless the environment variable of the same name gives
+// another one, such as the copy a package installed into a scratch root.
+inline const char* bundlePath (const char* variable, const char* built)
+{
+    const char* given = std::getenv (variable);
+    return given != nullptr && *given != '\0' ? given : built;
+}
+
 inline const Bundle bundles[] = {
-    { "VST3", KESTRAND_VST3_BUNDLE },
-    { "LV2", KESTRAND_LV2_BUNDLE },
+    { "VST3", bundlePath ("KESTRAND_VST3_BUNDLE", KESTRAND_VST3_BUNDLE) },
+    { "LV2", bundlePath ("KESTRAND_LV2_BUNDLE", KESTRAND_LV2_BUNDLE) },
 };
 
 // Adds JUCE's VST3 and LV2 formats. JUCE's LV2 hosting always searches ~/.lv2 before any other

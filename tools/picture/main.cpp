@@ -1,15 +1,18 @@
 // kestrand-picture: draws the editor's background picture and writes it as a PNG.
 //
 //     kestrand-picture PICTURE.png [--preview PREVIEW.png]
+//     kestrand-picture --icon PICTURE.png ICON.png
 //
 // The picture is 1536 x 1024, RGB without alpha, the same on every run. --preview also writes
 // it at the editor's size, 1080 x 720, with the editor's controls and texts drawn over it as
-// the editor draws them, to judge how they read on it.
+// the editor draws them, to judge how they read on it. --icon reads a drawn picture and writes
+// the Standalone program's icon from it (the build does this with the committed picture).
 
 #include "Canvas.h"
 #include "CornerViews.h"
 #include "CrystalBand.h"
 #include "FramedFields.h"
+#include "Icon.h"
 #include "IcePanel.h"
 #include "LakeWindow.h"
 #include "Layout.h"
@@ -58,18 +61,39 @@ juce::File fileFromArgument (const char* argument)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argument));
 }
+
+int makeIcon (const char* pictureArgument, const char* iconArgument)
+{
+    const auto picture = juce::ImageFileFormat::loadFrom (fileFromArgument (pictureArgument));
+    if (! picture.isValid())
+    {
+        std::fprintf (stderr, "kestrand-picture: cannot read %s\n", pictureArgument);
+        return exitFailed;
+    }
+    if (! writePng (kestrand::picture::drawIcon (picture), fileFromArgument (iconArgument)))
+    {
+        std::fprintf (stderr, "kestrand-picture: cannot write %s\n", iconArgument);
+        return exitFailed;
+    }
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     const bool withPreview = argc == 4 && juce::String (argv[2]) == "--preview";
-    if (argc != 2 && ! withPreview)
+    const bool icon = argc == 4 && juce::String (argv[1]) == "--icon";
+    if (argc != 2 && ! withPreview && ! icon)
     {
-        std::fputs ("usage: kestrand-picture PICTURE.png [--preview PREVIEW.png]\n", stderr);
+        std::fputs ("usage: kestrand-picture PICTURE.png [--preview PREVIEW.png]\n"
+                    "       kestrand-picture --icon PICTURE.png ICON.png\n",
+                    stderr);
         return exitBadCommand;
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    if (icon)
+        return makeIcon (argv[2], argv[3]);
 
     const auto picture = drawPicture();
     if (! writePng (picture, fileFromArgument (argv[1])))

@@ -110,13 +110,9 @@ KESTRAND_INLINE QuadBits splatBits (std::int32_t value) noexcept { return { { va
 KESTRAND_INLINE Quad operator+ (const Quad& a, const Quad& b) noexcept { return eachLane (a, b, [] (float x, float y) { return x + y; }); }
 KESTRAND_INLINE Quad operator- (const Quad& a, const Quad& b) noexcept { return eachLane (a, b, [] (float x, float y) { return x - y; }); }
 KESTRAND_INLINE Quad operator* (const Quad& a, const Quad& b) noexcept { return eachLane (a, b, [] (float x, float y) { return x * y; }); }
-KESTRAND_INLINE Quad operator+ (const Quad& a, float b) noexcept { return a + splat (b); }
-KESTRAND_INLINE Quad operator- (const Quad& a, float b) noexcept { return a - splat (b); }
 KESTRAND_INLINE Quad operator* (const Quad& a, float b) noexcept { return a * splat (b); }
-KESTRAND_INLINE Quad operator+ (float a, const Quad& b) noexcept { return splat (a) + b; }
 KESTRAND_INLINE Quad operator- (float a, const Quad& b) noexcept { return splat (a) - b; }
 KESTRAND_INLINE Quad operator* (float a, const Quad& b) noexcept { return splat (a) * b; }
-KESTRAND_INLINE Quad& operator+= (Quad& a, const Quad& b) noexcept { return a = a + b; }
 
 KESTRAND_INLINE QuadBits operator& (const QuadBits& a, const QuadBits& b) noexcept { return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return x & y; }); }
 KESTRAND_INLINE QuadBits operator| (const QuadBits& a, const QuadBits& b) noexcept { return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return x | y; }); }

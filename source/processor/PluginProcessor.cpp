@@ -237,8 +237,9 @@ void KestrandProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         buffer.clear (channel, 0, samples);
 
     // Four independent readings for the display; nothing is ordered by them.
-    breathingGain.store (engine.readings().breathingGain, std::memory_order_relaxed);
-    inputLevel.store (engine.readings().envelope, std::memory_order_relaxed);
+    const auto readings = engine.readings();
+    breathingGain.store (readings.breathingGain, std::memory_order_relaxed);
+    inputLevel.store (readings.envelope, std::memory_order_relaxed);
     outputPeak.store (peak, std::memory_order_relaxed);
     wetLevel.store (wetPeak, std::memory_order_relaxed);
 }

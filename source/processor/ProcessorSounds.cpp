@@ -7,15 +7,10 @@
 
 #include <cmath>
 
-namespace
-{
-constexpr std::size_t mixIndex = kestrand::patchPosition::mix;
-} // namespace
-
 void KestrandProcessor::applyPatch (Patch patch, bool keepMix)
 {
     if (keepMix && mixLockValue->load() > 0.5f)
-        patch[mixIndex] = patchValues[mixIndex]->load();
+        patch[kestrand::patchPosition::mix] = patchValues[kestrand::patchPosition::mix]->load();
 
     for (std::size_t i = 0; i < ids.size(); ++i)
         setParameter (ids[i], patch[i]);

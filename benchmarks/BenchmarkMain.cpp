@@ -53,8 +53,7 @@ private:
             figure->second = std::min (figure->second, seconds);
     }
 
-    static void printTable (const Figures& table, const char* floorBenchmark, const char* what, double unitsPerSecond,
-                            const char* unit)
+    static void printTable (const Figures& table, const char* floorBenchmark, const char* what, double unitsPerSecond, const char* unit)
     {
         const auto floor = table.find (floorBenchmark);
         if (floor == table.end() || floor->second <= 0.0)

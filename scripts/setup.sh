@@ -7,7 +7,7 @@ packages=(
     juce-modules-source lv2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-manrope
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format-14
     jalv jackd2 libjack-jackd2-dev
     ardour
     dpkg-dev lintian desktop-file-utils man-db

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: the normal build (its tests include the host torture
+# Checks that the code is formatted as .clang-format describes, then builds and runs the whole
+# test suite: the normal build (its tests include the host torture
 # tests, the LV2 bundle in jalv on a JACK server and both bundles in Ardour 7) and its Debian
 # package, checked by lintian and as installed into a scratch root; the engine's
 # bit-identity tests without compiler vector extensions; the normal build again with Clang, and
@@ -38,6 +39,11 @@ trap report_times EXIT
 
 stage "Set-up"
 "$root/scripts/setup.sh"
+
+stage "Code format"
+# Every C and C++ source as .clang-format describes it.
+git -C "$root" ls-files -z '*.cpp' '*.h' '*.c' | (cd "$root" && xargs -0 clang-format-14 --dry-run --Werror)
+echo "formatted as .clang-format describes"
 
 stage "Release build and tests"
 configure build

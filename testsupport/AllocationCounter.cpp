@@ -50,34 +50,34 @@ CodeRange loadedLibraryCode (const char* pathPrefix)
         CodeRange found;
     } search { pathPrefix, {} };
 
-    dl_iterate_phdr ([] (dl_phdr_info* info, std::size_t, void* data)
-    {
-        auto& s = *static_cast<Search*> (data);
-        if (info->dlpi_name == nullptr || std::strncmp (info->dlpi_name, s.prefix, std::strlen (s.prefix)) != 0)
-            return 0;
-
-        // One library: from the start of its first executable segment to the end of its last.
-        for (int i = 0; i < info->dlpi_phnum; ++i)
+    dl_iterate_phdr (
+        [] (dl_phdr_info* info, std::size_t, void* data)
         {
-            const auto& header = info->dlpi_phdr[i];
-            if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0)
-                continue;
-            const auto* begin = reinterpret_cast<const char*> (info->dlpi_addr + header.p_vaddr);
-            const auto* end = begin + header.p_memsz;
-            if (s.found.isEmpty() || begin < s.found.begin)
-                s.found.begin = begin;
-            if (s.found.isEmpty() || end > s.found.end)
-                s.found.end = end;
-        }
-        return 1;
-    }, &search);
+            auto& s = *static_cast<Search*> (data);
+            if (info->dlpi_name == nullptr || std::strncmp (info->dlpi_name, s.prefix, std::strlen (s.prefix)) != 0)
+                return 0;
+
+            // One library: from the start of its first executable segment to the end of its last.
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+            {
+                const auto& header = info->dlpi_phdr[i];
+                if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0)
+                    continue;
+                const auto* begin = reinterpret_cast<const char*> (info->dlpi_addr + header.p_vaddr);
+                const auto* end = begin + header.p_memsz;
+                if (s.found.isEmpty() || begin < s.found.begin)
+                    s.found.begin = begin;
+                if (s.found.isEmpty() || end > s.found.end)
+                    s.found.end = end;
+            }
+            return 1;
+        },
+        &search);
 
     return search.found;
 }
 
-ScopedAllocationCounter::ScopedAllocationCounter() : ScopedAllocationCounter (CodeRange {})
-{
-}
+ScopedAllocationCounter::ScopedAllocationCounter() : ScopedAllocationCounter (CodeRange {}) {}
 
 ScopedAllocationCounter::ScopedAllocationCounter (CodeRange callersToCount)
 {
@@ -99,26 +99,76 @@ long ScopedAllocationCounter::allocations() const
 
 #define KESTRAND_CALLER __builtin_extract_return_addr (__builtin_return_address (0))
 
-void* operator new (std::size_t size) { return allocate (size, KESTRAND_CALLER); }
-void* operator new[] (std::size_t size) { return allocate (size, KESTRAND_CALLER); }
+void* operator new (std::size_t size)
+{
+    return allocate (size, KESTRAND_CALLER);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size, KESTRAND_CALLER);
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     const void* caller = KESTRAND_CALLER;
-    try { return allocate (size, caller); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size, caller);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
     const void* caller = KESTRAND_CALLER;
-    try { return allocate (size, caller); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size, caller);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment, KESTRAND_CALLER); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment, KESTRAND_CALLER); }
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned (size, alignment, KESTRAND_CALLER);
+}
+void* operator new[] (std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned (size, alignment, KESTRAND_CALLER);
+}
 
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete (void* memory, std::align_val_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::align_val_t) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
+void operator delete (void* memory) noexcept
+{
+    std::free (memory);
+}
+void operator delete[] (void* memory) noexcept
+{
+    std::free (memory);
+}
+void operator delete (void* memory, std::size_t) noexcept
+{
+    std::free (memory);
+}
+void operator delete[] (void* memory, std::size_t) noexcept
+{
+    std::free (memory);
+}
+void operator delete (void* memory, std::align_val_t) noexcept
+{
+    std::free (memory);
+}
+void operator delete[] (void* memory, std::align_val_t) noexcept
+{
+    std::free (memory);
+}
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free (memory);
+}
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free (memory);
+}

@@ -54,8 +54,8 @@ public:
 
     // With a code range, only the allocations that code asks for are counted: a hosted
     // plug-in's own, and not those of JUCE's hosting around it.
-    HostDriver (juce::AudioProcessor& processorToDrive, unsigned seed, CodeRange countedCode = {})
-        : processor (processorToDrive), random (seed), counted (countedCode)
+    HostDriver (juce::AudioProcessor& processorToDrive, unsigned seed, CodeRange countedCode = {}) :
+        processor (processorToDrive), random (seed), counted (countedCode)
     {
         midi.ensureSize (256);
     }
@@ -164,7 +164,8 @@ private:
                 if (kind < 35)
                     samples[i] = 0.5f * (2.0f * unit (random) - 1.0f);
                 else if (kind < 60)
-                    samples[i] = static_cast<float> (0.7 * std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 110.0 * channel) * t));
+                    samples[i] =
+                        static_cast<float> (0.7 * std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 110.0 * channel) * t));
                 else if (kind < 70)
                     samples[i] = (position + i) % 997 == 0 ? 1.0f : 0.0f;
                 else if (kind < 97)

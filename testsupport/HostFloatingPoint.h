@@ -10,7 +10,7 @@
 #include <string>
 
 #if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
-    #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace testsupport
@@ -49,20 +49,32 @@ public:
 private:
 #if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
     static constexpr std::uint64_t flushBits = 0x8040; // MXCSR: flush to zero (bit 15), denormals are zero (bit 6)
-    static std::uint64_t read() noexcept { return _mm_getcsr(); }
-    static void write (std::uint64_t bits) noexcept { _mm_setcsr (static_cast<unsigned int> (bits)); }
+    static std::uint64_t read() noexcept
+    {
+        return _mm_getcsr();
+    }
+    static void write (std::uint64_t bits) noexcept
+    {
+        _mm_setcsr (static_cast<unsigned int> (bits));
+    }
 #elif defined(__aarch64__)
     static constexpr std::uint64_t flushBits = std::uint64_t { 1 } << 24; // FPCR.FZ: both at once on ARM
     static std::uint64_t read() noexcept
     {
         std::uint64_t bits;
-        __asm__ __volatile__ ("mrs %0, fpcr" : "=r"(bits));
+        __asm__ __volatile__("mrs %0, fpcr" : "=r"(bits));
         return bits;
     }
-    static void write (std::uint64_t bits) noexcept { __asm__ __volatile__ ("msr fpcr, %0" : : "r"(bits)); }
+    static void write (std::uint64_t bits) noexcept
+    {
+        __asm__ __volatile__("msr fpcr, %0" : : "r"(bits));
+    }
 #else
     static constexpr std::uint64_t flushBits = 0;
-    static std::uint64_t read() noexcept { return 0; }
+    static std::uint64_t read() noexcept
+    {
+        return 0;
+    }
     static void write (std::uint64_t) noexcept {}
 #endif
 

@@ -59,7 +59,8 @@ inline std::optional<juce::PluginDescription> describeBundle (juce::AudioPluginF
 
         juce::StringArray identifiers { bundle.path };
         if (format->getName() == "LV2")
-            identifiers = format->searchPathsForPlugins (juce::FileSearchPath (juce::File (bundle.path).getParentDirectory().getFullPathName()), false);
+            identifiers = format->searchPathsForPlugins (
+                juce::FileSearchPath (juce::File (bundle.path).getParentDirectory().getFullPathName()), false);
 
         for (const auto& identifier : identifiers)
         {

@@ -27,7 +27,7 @@ struct Echo
 struct ImpulseCase
 {
     const char* side;
-    float left;  // the impulse at frame 0
+    float left; // the impulse at frame 0
     float right;
     std::vector<Echo> echoes;
     int silentUntil; // the first frame that may hold an echo of an echo
@@ -37,7 +37,11 @@ inline const std::vector<ImpulseCase>& impulseCases()
 {
     static const std::vector<ImpulseCase> cases {
         // Lines 0, 2, 4 and 6 take the left input with signs + - + +.
-        { "left", 1.0f, 0.0f, { { 1427, 0.072f, 0.072f }, { 1973, 0.072f, -0.072f }, { 2299, 0.072f, -0.072f }, { 2847, -0.072f, -0.072f } }, 1427 + 1427 },
+        { "left",
+          1.0f,
+          0.0f,
+          { { 1427, 0.072f, 0.072f }, { 1973, 0.072f, -0.072f }, { 2299, 0.072f, -0.072f }, { 2847, -0.072f, -0.072f } },
+          1427 + 1427 },
         // Lines 1, 3 and 5 take the right input with signs + + -; line 7 returns after the
         // first echo of line 1 has come round again.
         { "right", 0.0f, 1.0f, { { 1781, 0.072f, -0.072f }, { 2099, -0.072f, -0.072f }, { 2559, 0.072f, -0.072f } }, 1781 + 1427 },
@@ -55,14 +59,16 @@ inline void expectEchoes (const ImpulseCase& impulse, const float* left, const f
         if (next < impulse.echoes.size() && impulse.echoes[next].frame == frame)
         {
             const auto& echo = impulse.echoes[next++];
-            EXPECT_FLOAT_EQ (left[frame], echo.left) << where << ": the left output of the echo at frame " << frame << " of a " << impulse.side << " impulse";
-            EXPECT_FLOAT_EQ (right[frame], echo.right) << where << ": the right output of the echo at frame " << frame << " of a " << impulse.side << " impulse";
+            EXPECT_FLOAT_EQ (left[frame], echo.left)
+                << where << ": the left output of the echo at frame " << frame << " of a " << impulse.side << " impulse";
+            EXPECT_FLOAT_EQ (right[frame], echo.right)
+                << where << ": the right output of the echo at frame " << frame << " of a " << impulse.side << " impulse";
             continue;
         }
         if (! kestrand::exactlyEqual (left[frame], 0.0f) || ! kestrand::exactlyEqual (right[frame], 0.0f))
         {
-            ADD_FAILURE() << where << ": a " << impulse.side << " impulse gives " << left[frame] << ", " << right[frame] << " at frame " << frame
-                          << ", where the wet-only output must be silent";
+            ADD_FAILURE() << where << ": a " << impulse.side << " impulse gives " << left[frame] << ", " << right[frame] << " at frame "
+                          << frame << ", where the wet-only output must be silent";
             return;
         }
     }

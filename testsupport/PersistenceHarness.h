@@ -96,8 +96,10 @@ inline Banks savedBanks (KestrandProcessor& processor)
 // Everything a whole-sound write could touch: parameters, both banks and the bank selection.
 struct SoundSnapshot
 {
-    explicit SoundSnapshot (KestrandProcessor& processor)
-        : values (allValues (processor)), banks (savedBanks (processor)), bank (processor.selectedBank.load()) {}
+    explicit SoundSnapshot (KestrandProcessor& processor) :
+        values (allValues (processor)), banks (savedBanks (processor)), bank (processor.selectedBank.load())
+    {
+    }
 
     bool operator== (const SoundSnapshot& other) const { return values == other.values && banks == other.banks && bank == other.bank; }
 

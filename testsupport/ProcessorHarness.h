@@ -26,8 +26,8 @@ inline void fill (juce::AudioBuffer<float>& buffer, const std::function<float (i
 }
 
 // Runs `blocks` blocks of a signal through the processor (channel count from the buffer).
-inline void run (KestrandProcessor& processor, juce::AudioBuffer<float>& buffer, int blocks,
-                 const std::function<float (int, int)>& signal, bool bypassed = false)
+inline void run (KestrandProcessor& processor, juce::AudioBuffer<float>& buffer, int blocks, const std::function<float (int, int)>& signal,
+                 bool bypassed = false)
 {
     juce::MidiBuffer midi;
     for (int b = 0; b < blocks; ++b)

@@ -215,8 +215,8 @@ private:
         threshold += (thresholdTarget - threshold) * smoothCoeff;
         breathingAmount += (settings.breathing - breathingAmount) * smoothCoeff;
 
-        const float target = 1.0f - network::breathingDepth * breathingAmount * envelope
-                                        / (envelope + threshold + network::detectorEpsilon);
+        const float target =
+            1.0f - network::breathingDepth * breathingAmount * envelope / (envelope + threshold + network::detectorEpsilon);
         breathingGain += (target - breathingGain) * (target < breathingGain ? duckCoeff : bloomCoeff);
     }
 

@@ -17,15 +17,9 @@ public:
         target.mouseDown (event (at, withButton (keys), clicks, false));
     }
 
-    void dragTo (juce::Point<float> at, juce::ModifierKeys keys = {})
-    {
-        target.mouseDrag (event (at, withButton (keys), 1, true));
-    }
+    void dragTo (juce::Point<float> at, juce::ModifierKeys keys = {}) { target.mouseDrag (event (at, withButton (keys), 1, true)); }
 
-    void release (juce::Point<float> at, juce::ModifierKeys keys = {})
-    {
-        target.mouseUp (event (at, keys, 1, at != downPosition));
-    }
+    void release (juce::Point<float> at, juce::ModifierKeys keys = {}) { target.mouseUp (event (at, keys, 1, at != downPosition)); }
 
     void doubleClick (juce::Point<float> at, juce::ModifierKeys keys = {})
     {
@@ -37,10 +31,7 @@ public:
     }
 
 private:
-    static juce::ModifierKeys withButton (juce::ModifierKeys keys)
-    {
-        return keys.withFlags (juce::ModifierKeys::leftButtonModifier);
-    }
+    static juce::ModifierKeys withButton (juce::ModifierKeys keys) { return keys.withFlags (juce::ModifierKeys::leftButtonModifier); }
 
     juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys keys, int clicks, bool dragged) const
     {

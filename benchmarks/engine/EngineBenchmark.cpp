@@ -55,8 +55,14 @@ void runTicks (benchmark::State& state)
     reportPerFrame (state, state.range (0));
 }
 
-void engineTick (benchmark::State& state) { runTicks<kestrand::Engine> (state); }
-void referenceTick (benchmark::State& state) { runTicks<kestrand::reference::ReferenceEngine> (state); }
+void engineTick (benchmark::State& state)
+{
+    runTicks<kestrand::Engine> (state);
+}
+void referenceTick (benchmark::State& state)
+{
+    runTicks<kestrand::reference::ReferenceEngine> (state);
+}
 
 // The block path on the lanes this processor runs best, or on the 4-lane path that every
 // processor has.
@@ -80,8 +86,14 @@ void runEngineBlock (benchmark::State& state, bool wideLanes)
     reportPerFrame (state, state.range (0));
 }
 
-void engineBlock (benchmark::State& state) { runEngineBlock (state, true); }
-void engineBlockFourLanes (benchmark::State& state) { runEngineBlock (state, false); }
+void engineBlock (benchmark::State& state)
+{
+    runEngineBlock (state, true);
+}
+void engineBlockFourLanes (benchmark::State& state)
+{
+    runEngineBlock (state, false);
+}
 
 void processBlock (benchmark::State& state)
 {
@@ -90,7 +102,8 @@ void processBlock (benchmark::State& state)
     KestrandProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
 
-    const auto left = noise (static_cast<std::size_t> (blockSize), leftSeed), right = noise (static_cast<std::size_t> (blockSize), rightSeed);
+    const auto left = noise (static_cast<std::size_t> (blockSize), leftSeed),
+               right = noise (static_cast<std::size_t> (blockSize), rightSeed);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
@@ -110,4 +123,3 @@ BENCHMARK (engineTick)->Arg (512);
 BENCHMARK (engineBlock)->Arg (512);
 BENCHMARK (engineBlockFourLanes)->Arg (512);
 BENCHMARK (processBlock)->Arg (1)->Arg (32)->Arg (512)->Arg (4096);
-

@@ -37,9 +37,12 @@ public:
         const Lanes g = lowpass * gain;
 
         // Walsh-Hadamard transform: three butterfly stages across the lanes.
-        const Lanes k = __builtin_shufflevector (g, g, 0, 0, 2, 2, 4, 4, 6, 6) + __builtin_shufflevector (g, g, 1, 1, 3, 3, 5, 5, 7, 7) * oddNegative;
-        const Lanes m = __builtin_shufflevector (k, k, 0, 1, 0, 1, 4, 5, 4, 5) + __builtin_shufflevector (k, k, 2, 3, 2, 3, 6, 7, 6, 7) * pairNegative;
-        const Lanes u = __builtin_shufflevector (m, m, 0, 1, 2, 3, 0, 1, 2, 3) + __builtin_shufflevector (m, m, 4, 5, 6, 7, 4, 5, 6, 7) * halfNegative;
+        const Lanes k =
+            __builtin_shufflevector (g, g, 0, 0, 2, 2, 4, 4, 6, 6) + __builtin_shufflevector (g, g, 1, 1, 3, 3, 5, 5, 7, 7) * oddNegative;
+        const Lanes m =
+            __builtin_shufflevector (k, k, 0, 1, 0, 1, 4, 5, 4, 5) + __builtin_shufflevector (k, k, 2, 3, 2, 3, 6, 7, 6, 7) * pairNegative;
+        const Lanes u =
+            __builtin_shufflevector (m, m, 0, 1, 2, 3, 0, 1, 2, 3) + __builtin_shufflevector (m, m, 4, 5, 6, 7, 4, 5, 6, 7) * halfNegative;
 
         const Lanes input = Lanes { left, right, left, right, left, right, left, right };
         const Lanes written = u * kestrand::network::hadamardScale + injection * input;
@@ -98,8 +101,8 @@ void floorNetwork (benchmark::State& state)
             benchmark::DoNotOptimize (out);
         }
     }
-    state.counters["per_frame"] = benchmark::Counter (static_cast<double> (frames),
-                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] =
+        benchmark::Counter (static_cast<double> (frames), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

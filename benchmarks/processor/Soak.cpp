@@ -29,9 +29,9 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int samplesPerRun = 48000;         // the audio thread's unit of progress
-constexpr double secondsPerAction = 0.25;    // of audio, between two main-thread actions
-constexpr int statesKeptForChecking = 400;   // the saved states replayed at the end, spread over the run
+constexpr int samplesPerRun = 48000;       // the audio thread's unit of progress
+constexpr double secondsPerAction = 0.25;  // of audio, between two main-thread actions
+constexpr int statesKeptForChecking = 400; // the saved states replayed at the end, spread over the run
 constexpr int progressReports = 10;
 
 struct Options
@@ -72,13 +72,9 @@ bool restores (const juce::MemoryBlock& state)
 // What the main thread did, by kind.
 struct Actions
 {
-    long factorySounds = 0, bankSwitches = 0, bankCopies = 0, stateRoundTrips = 0, olderSounds = 0,
-         damagedStates = 0, presetFiles = 0;
+    long factorySounds = 0, bankSwitches = 0, bankCopies = 0, stateRoundTrips = 0, olderSounds = 0, damagedStates = 0, presetFiles = 0;
 
-    long total() const
-    {
-        return factorySounds + bankSwitches + bankCopies + stateRoundTrips + olderSounds + damagedStates + presetFiles;
-    }
+    long total() const { return factorySounds + bankSwitches + bankCopies + stateRoundTrips + olderSounds + damagedStates + presetFiles; }
 };
 
 // One action of the main thread, chosen at random, as a user or a host would take it.
@@ -87,9 +83,18 @@ void act (KestrandProcessor& processor, std::mt19937& random, Actions& done, std
 {
     switch (random() % 7)
     {
-        case 0: processor.loadPreset (static_cast<int> (random() % 20)); ++done.factorySounds; break;
-        case 1: processor.selectBank (static_cast<int> (random() % 2)); ++done.bankSwitches; break;
-        case 2: processor.copyToOtherBank(); ++done.bankCopies; break;
+        case 0:
+            processor.loadPreset (static_cast<int> (random() % 20));
+            ++done.factorySounds;
+            break;
+        case 1:
+            processor.selectBank (static_cast<int> (random() % 2));
+            ++done.bankSwitches;
+            break;
+        case 2:
+            processor.copyToOtherBank();
+            ++done.bankCopies;
+            break;
         case 3:
         {
             auto state = saveState (processor);
@@ -162,13 +167,15 @@ int main (int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
 
     std::atomic<long> processed { 0 };
-    std::thread audio ([&] {
-        while (processed.load() < totalSamples)
+    std::thread audio (
+        [&]
         {
-            driver.run (samplesPerRun);
-            processed.store (driver.report().samples);
-        }
-    });
+            while (processed.load() < totalSamples)
+            {
+                driver.run (samplesPerRun);
+                processed.store (driver.report().samples);
+            }
+        });
 
     const juce::TemporaryFile presetFile (".kestrand");
     std::mt19937 random (options.seed + 1);

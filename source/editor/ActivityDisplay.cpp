@@ -81,8 +81,8 @@ int subPixels (float pixels) noexcept
 
 bool Heights::operator== (const Heights& other) const noexcept
 {
-    return inputLit == other.inputLit && reverbLit == other.reverbLit && openTrace == other.openTrace
-           && inputTrace == other.inputTrace && inputArea == other.inputArea;
+    return inputLit == other.inputLit && reverbLit == other.reverbLit && openTrace == other.openTrace && inputTrace == other.inputTrace
+           && inputArea == other.inputArea;
 }
 
 Heights heights (const History& inputHistory, const History& openHistory, float smoothedInput, float smoothedWet) noexcept

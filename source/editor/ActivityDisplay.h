@@ -17,13 +17,13 @@ using History = std::array<float, historyLength>;
 
 namespace threshold
 {
-    constexpr float gainMoving = 0.0015f;  // a gain this far from its smoothed trace is moving
-    constexpr float fullyOpen = 0.985f;    // a steady gain above this reads "open"
-    constexpr float switchOn = 0.5f;       // raw switch values above this are on
-    constexpr float silentMix = 0.001f;    // mix below this leaves only the dry signal
-    constexpr float noBreathing = 0.001f;  // breathing below this is an ordinary reverb
-    constexpr float playing = 0.015f;      // smoothed input envelope above this is playing
-    constexpr float overload = 1.0f;       // output peaks above full scale ask for less trim
+constexpr float gainMoving = 0.0015f; // a gain this far from its smoothed trace is moving
+constexpr float fullyOpen = 0.985f;   // a steady gain above this reads "open"
+constexpr float switchOn = 0.5f;      // raw switch values above this are on
+constexpr float silentMix = 0.001f;   // mix below this leaves only the dry signal
+constexpr float noBreathing = 0.001f; // breathing below this is an ordinary reverb
+constexpr float playing = 0.015f;     // smoothed input envelope above this is playing
+constexpr float overload = 1.0f;      // output peaks above full scale ask for less trim
 }
 
 // Per-tick one-pole coefficients of the smoothed readings (time constants of about 93 and 116
@@ -31,18 +31,18 @@ namespace threshold
 // envelope of 1/3 or more fills the trace.
 namespace smoothing
 {
-    constexpr float input = 0.3f;
-    constexpr float open = 0.25f;
-    constexpr float wet = 0.3f;
-    constexpr float inputTraceGain = 3.0f;
+constexpr float input = 0.3f;
+constexpr float open = 0.25f;
+constexpr float wet = 0.3f;
+constexpr float inputTraceGain = 3.0f;
 }
 
 // Segment meters: 24 segments over -60 to 0 dB of full scale, 2.5 dB each.
 namespace meter
 {
-    constexpr int segments = 24;
-    constexpr float floorDb = -60.0f;
-    constexpr float silence = 1.0e-6f; // levels at or below this light nothing
+constexpr int segments = 24;
+constexpr float floorDb = -60.0f;
+constexpr float silence = 1.0e-6f; // levels at or below this light nothing
 }
 
 // The status word for a breathing gain read this tick against the smoothed openness of the

@@ -38,14 +38,15 @@ void drawWindowLayer (juce::Graphics& g, const juce::Image& background, int widt
 juce::Image sharedWindowLayer (const juce::Image& background, int width, int height, float pixelScale)
 {
     using namespace kestrand::imagecache;
-    return shared ({ Kind::windowLayer, width, height, pixelScale }, [&]
-    {
-        auto layer = makeImage (background.isValid() ? juce::Image::RGB : juce::Image::ARGB, width, height, pixelScale);
-        juce::Graphics g (layer);
-        scaleForDrawing (g, pixelScale);
-        drawWindowLayer (g, background, width, height, pixelScale);
-        return layer;
-    });
+    return shared ({ Kind::windowLayer, width, height, pixelScale },
+                   [&]
+                   {
+                       auto layer = makeImage (background.isValid() ? juce::Image::RGB : juce::Image::ARGB, width, height, pixelScale);
+                       juce::Graphics g (layer);
+                       scaleForDrawing (g, pixelScale);
+                       drawWindowLayer (g, background, width, height, pixelScale);
+                       return layer;
+                   });
 }
 
 bool showsAny (juce::Graphics& g, kestrand::layout::Box box)

@@ -18,11 +18,11 @@ juce::String chooseTypeface()
 // Framework 8 describes a font by its options; earlier versions take the name directly.
 juce::Font makeFont (const juce::String& name, float height)
 {
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     return juce::Font (juce::FontOptions (name, height, juce::Font::plain));
-   #else
+#else
     return juce::Font (name, height, juce::Font::plain);
-   #endif
+#endif
 }
 } // namespace
 
@@ -41,11 +41,11 @@ juce::Font font (float height)
 // Framework 8 measures text through its glyph arrangement; earlier versions through the font.
 float textWidth (const juce::Font& font, const juce::String& text)
 {
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     return juce::GlyphArrangement::getStringWidth (font, text);
-   #else
+#else
     return font.getStringWidthFloat (text);
-   #endif
+#endif
 }
 
 } // namespace kestrand::style

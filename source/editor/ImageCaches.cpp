@@ -25,7 +25,7 @@ public:
 JUCE_IMPLEMENT_SINGLETON (SharedImages)
 } // namespace
 
-bool Key::operator< (const Key& other) const noexcept
+bool Key::operator<(const Key& other) const noexcept
 {
     return std::tie (kind, width, height, pixelScale) < std::tie (other.kind, other.width, other.height, other.pixelScale);
 }
@@ -65,8 +65,8 @@ void scaleForDrawing (juce::Graphics& g, float pixelScale)
 void drawAt (juce::Graphics& g, const juce::Image& image, int x, int y, float pixelScale)
 {
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / pixelScale)
-                                         .translated (static_cast<float> (x), static_cast<float> (y)));
+    g.drawImageTransformed (image,
+                            juce::AffineTransform::scale (1.0f / pixelScale).translated (static_cast<float> (x), static_cast<float> (y)));
 }
 
 float pixelScaleOf (juce::Graphics& g)
@@ -79,8 +79,8 @@ void ControlImageCache::install (juce::Component& control, Layer layerBeneath)
     control.setCachedComponentImage (new ControlImageCache (control, std::move (layerBeneath)));
 }
 
-ControlImageCache::ControlImageCache (juce::Component& controlToKeep, Layer layerBeneath)
-    : control (controlToKeep), layer (std::move (layerBeneath))
+ControlImageCache::ControlImageCache (juce::Component& controlToKeep, Layer layerBeneath) :
+    control (controlToKeep), layer (std::move (layerBeneath))
 {
 }
 

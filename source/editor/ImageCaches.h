@@ -27,7 +27,7 @@ struct Key
     int width = 0, height = 0;
     float pixelScale = 1.0f;
 
-    bool operator< (const Key& other) const noexcept;
+    bool operator<(const Key& other) const noexcept;
 };
 
 // The image under `key`, drawn by `make` the first time it is asked for and kept until the

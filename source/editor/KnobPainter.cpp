@@ -12,23 +12,23 @@ namespace
 // The metal face: a square texture, opaque metal inside the circle it holds.
 namespace face
 {
-    constexpr int size = 512;
-    constexpr double centre = 255.5;
-    constexpr double radius = 255.0;
+constexpr int size = 512;
+constexpr double centre = 255.5;
+constexpr double radius = 255.0;
 }
 
 // Knob drawing: radii are offsets from R, half the smaller side of the area inside the margin.
 namespace knob
 {
-    constexpr float margin = 12.0f;
-    constexpr int shadowLayers = 7;
-    constexpr float shadowDrop = 6.0f;
-    constexpr float shadowAlpha = 0.035f;
-    constexpr int tickCount = 31;
-    constexpr float tickInner = 3.0f, tickOuter = 7.0f, tickThickness = 1.5f;
-    constexpr float wellInset = 6.0f;
-    constexpr float faceInset = 11.0f;
-    constexpr float arcOffset = 6.0f;
+constexpr float margin = 12.0f;
+constexpr int shadowLayers = 7;
+constexpr float shadowDrop = 6.0f;
+constexpr float shadowAlpha = 0.035f;
+constexpr int tickCount = 31;
+constexpr float tickInner = 3.0f, tickOuter = 7.0f, tickThickness = 1.5f;
+constexpr float wellInset = 6.0f;
+constexpr float faceInset = 11.0f;
+constexpr float arcOffset = 6.0f;
 }
 
 juce::Image renderFace()
@@ -53,8 +53,8 @@ juce::Image renderFace()
             const auto band = std::pow (std::abs (std::cos (angle - 0.7)), 3.0);
             const auto shade = juce::jlimit (0.0, 1.0, 0.36 + 0.55 * band + 0.018 * std::sin (1250.0 * d) + 0.07 * (1.0 - d));
             const auto alpha = juce::jlimit (0.0, 1.0, 255.0 * (1.0 - d));
-            pixels.setPixelColour (x, y, shadowMetal.interpolatedWith (brightMetal, static_cast<float> (shade))
-                                             .withAlpha (static_cast<float> (alpha)));
+            pixels.setPixelColour (
+                x, y, shadowMetal.interpolatedWith (brightMetal, static_cast<float> (shade)).withAlpha (static_cast<float> (alpha)));
         }
     }
     return image;
@@ -107,8 +107,8 @@ void drawBase (juce::Graphics& g, const juce::Image& texture, int width, int hei
     for (int k = shadowLayers; k >= 1; --k)
         shape.fillCircle (g, shape.cy + shadowDrop, shape.R + static_cast<float> (k));
 
-    g.setGradientFill (juce::ColourGradient (palette::knob::rimLight, shape.cx - shape.R, shape.cy - shape.R,
-                                             palette::knob::rimDark, shape.cx + shape.R, shape.cy + shape.R, false));
+    g.setGradientFill (juce::ColourGradient (palette::knob::rimLight, shape.cx - shape.R, shape.cy - shape.R, palette::knob::rimDark,
+                                             shape.cx + shape.R, shape.cy + shape.R, false));
     shape.fillCircle (g, shape.cy, shape.R);
 
     g.setColour (palette::ink);
@@ -129,14 +129,15 @@ void drawBase (juce::Graphics& g, const juce::Image& texture, int width, int hei
 juce::Image sharedBase (const juce::Image& texture, int width, int height, float pixelScale)
 {
     using namespace kestrand::imagecache;
-    return shared ({ Kind::knobBase, width, height, pixelScale }, [&]
-    {
-        auto image = makeImage (juce::Image::ARGB, width, height, pixelScale);
-        juce::Graphics g (image);
-        scaleForDrawing (g, pixelScale);
-        drawBase (g, texture, width, height);
-        return image;
-    });
+    return shared ({ Kind::knobBase, width, height, pixelScale },
+                   [&]
+                   {
+                       auto image = makeImage (juce::Image::ARGB, width, height, pixelScale);
+                       juce::Graphics g (image);
+                       scaleForDrawing (g, pixelScale);
+                       drawBase (g, texture, width, height);
+                       return image;
+                   });
 }
 } // namespace
 
@@ -145,8 +146,7 @@ juce::Image sharedFace()
     return imagecache::shared ({ imagecache::Kind::knobTexture, face::size, face::size }, renderFace);
 }
 
-void paint (juce::Graphics& g, const juce::Image& face, juce::Rectangle<int> area, float sliderPos, float startAngle,
-            float endAngle)
+void paint (juce::Graphics& g, const juce::Image& face, juce::Rectangle<int> area, float sliderPos, float startAngle, float endAngle)
 {
     using namespace knob;
     using palette::glow;
@@ -155,8 +155,7 @@ void paint (juce::Graphics& g, const juce::Image& face, juce::Rectangle<int> are
         return;
 
     const auto pixelScale = imagecache::pixelScaleOf (g);
-    imagecache::drawAt (g, sharedBase (face, area.getWidth(), area.getHeight(), pixelScale), area.getX(), area.getY(),
-                        pixelScale);
+    imagecache::drawAt (g, sharedBase (face, area.getWidth(), area.getHeight(), pixelScale), area.getX(), area.getY(), pixelScale);
 
     const KnobGeometry geometry (area.toFloat());
     const auto cx = geometry.cx;

@@ -14,7 +14,6 @@ juce::Image sharedFace();
 // Draws a knob showing `sliderPos` (0..1) between the two angles (radians, clockwise from 12
 // o'clock) into `area`: the static parts come from a shared image of that size at the context's
 // pixel scale; the ticks, the track, the value arc and the pointer are drawn over them.
-void paint (juce::Graphics& g, const juce::Image& face, juce::Rectangle<int> area, float sliderPos, float startAngle,
-            float endAngle);
+void paint (juce::Graphics& g, const juce::Image& face, juce::Rectangle<int> area, float sliderPos, float startAngle, float endAngle);
 
 } // namespace kestrand::knobpainter

@@ -20,22 +20,22 @@ using style::font;
 // of controls and 8 pixels inside the editor.
 namespace tip
 {
-    constexpr float fontHeight = 12.0f;
-    constexpr float wrapWidth = 270.0f;
-    constexpr int marginX = 12;
-    constexpr int marginY = 10;
-    constexpr int topBand = 108;
-    constexpr int belowTopBand = 110;
-    constexpr int offsetX = 18;
-    constexpr int gapBelowPointer = 26;
-    constexpr int gapAbovePointer = 22;
-    constexpr int edgeInset = 8;
+constexpr float fontHeight = 12.0f;
+constexpr float wrapWidth = 270.0f;
+constexpr int marginX = 12;
+constexpr int marginY = 10;
+constexpr int topBand = 108;
+constexpr int belowTopBand = 110;
+constexpr int offsetX = 18;
+constexpr int gapBelowPointer = 26;
+constexpr int gapAbovePointer = 22;
+constexpr int edgeInset = 8;
 }
 
 // Button faces: dark when toggled on, light otherwise; the gradient flips while held down.
 namespace buttonFace
 {
-    constexpr float cornerSize = 5.0f;
+constexpr float cornerSize = 5.0f;
 }
 
 // The tooltip text as laid out both to size the tip and to draw it.
@@ -51,8 +51,7 @@ juce::TextLayout tooltipLayout (const juce::String& text)
 
 } // namespace
 
-Look::Look()
-    : knobTexture (knobpainter::sharedFace())
+Look::Look() : knobTexture (knobpainter::sharedFace())
 {
     setColour (juce::Slider::textBoxTextColourId, ink);
     setColour (juce::Slider::textBoxBackgroundColourId, ice.withAlpha (0.85f));
@@ -102,8 +101,7 @@ juce::Label* Look::createSliderTextBox (juce::Slider& slider)
 
 // Tips of the top row open just below it; elsewhere below the pointer, or above it when there is
 // no room below; always 8 pixels inside the editor.
-juce::Rectangle<int> Look::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
-                                             juce::Rectangle<int> parentArea)
+juce::Rectangle<int> Look::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea)
 {
     const auto layout = tooltipLayout (tipText);
     const auto width = static_cast<int> (std::ceil (layout.getWidth())) + 2 * tip::marginX;
@@ -127,8 +125,8 @@ void Look::drawTooltip (juce::Graphics& g, const juce::String& text, int width, 
     tooltipLayout (text).draw (g, juce::Rectangle<int> (width, height).reduced (tip::marginX, tip::marginY).toFloat());
 }
 
-void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                 bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool shouldDrawButtonAsHighlighted,
+                                 bool shouldDrawButtonAsDown)
 {
     using namespace palette::buttonFace;
     using buttonFace::cornerSize;
@@ -157,8 +155,8 @@ void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, const 
 }
 
 // Every knob is drawn by the editor's knob painter, with the face this look holds.
-void Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                             float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
+void Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
+                             float rotaryEndAngle, juce::Slider&)
 {
     knobpainter::paint (g, knobTexture, { x, y, width, height }, sliderPos, rotaryStartAngle, rotaryEndAngle);
 }

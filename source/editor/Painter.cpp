@@ -18,13 +18,13 @@ namespace painted = layout::painted;
 // Alphas of the palette colours where the painting tones them down.
 namespace alpha
 {
-    constexpr float panelTint = 0.1f;
-    constexpr float unlitSegment = 0.15f;
-    constexpr float inputAreaTop = 0.36f;
-    constexpr float inputAreaBottom = 0.03f;
-    constexpr float inputTrace = 0.55f;
-    constexpr float reflection = 0.12f;
-    constexpr float baselineGlow = 0.2f;
+constexpr float panelTint = 0.1f;
+constexpr float unlitSegment = 0.15f;
+constexpr float inputAreaTop = 0.36f;
+constexpr float inputAreaBottom = 0.03f;
+constexpr float inputTrace = 0.55f;
+constexpr float reflection = 0.12f;
+constexpr float baselineGlow = 0.2f;
 }
 
 // A trace is stroked wide and faint, then narrower, then sharp in its own colour.
@@ -43,17 +43,17 @@ juce::Justification justificationFor (painted::Align align)
 {
     switch (align)
     {
-        case painted::Align::left:   return juce::Justification::centredLeft;
+        case painted::Align::left: return juce::Justification::centredLeft;
         case painted::Align::centre: return juce::Justification::centred;
-        case painted::Align::right:  return juce::Justification::centredRight;
+        case painted::Align::right: return juce::Justification::centredRight;
     }
     return juce::Justification::centred;
 }
 
 } // namespace
 
-void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& textFont, layout::Box box,
-               painted::Align align, painted::Setting setting)
+void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& textFont, layout::Box box, painted::Align align,
+               painted::Setting setting)
 {
     g.setFont (textFont);
     if (setting == painted::Setting::line)
@@ -101,8 +101,8 @@ void drawInputArea (juce::Graphics& g, const display::History& inputHistory)
     area.lineTo (traceRight, zeroLine);
     area.closeSubPath();
 
-    g.setGradientFill ({ glow.withAlpha (alpha::inputAreaTop), 0.0f, inputAreaTop,
-                         glow.withAlpha (alpha::inputAreaBottom), 0.0f, zeroLine, false });
+    g.setGradientFill (
+        { glow.withAlpha (alpha::inputAreaTop), 0.0f, inputAreaTop, glow.withAlpha (alpha::inputAreaBottom), 0.0f, zeroLine, false });
     g.fillPath (area);
 }
 
@@ -125,8 +125,7 @@ void drawCurve (juce::Graphics& g, const display::History& history, juce::Colour
     g.strokePath (curve, juce::PathStrokeType (traceThickness));
 
     // y' = (1 + squeeze) x zero line - squeeze x y: mirrored about the zero line, 30 % high.
-    const juce::AffineTransform mirror (1.0f, 0.0f, 0.0f,
-                                        0.0f, -reflectionSqueeze, (1.0f + reflectionSqueeze) * zeroLine);
+    const juce::AffineTransform mirror (1.0f, 0.0f, 0.0f, 0.0f, -reflectionSqueeze, (1.0f + reflectionSqueeze) * zeroLine);
     g.setColour (colour.withAlpha (alpha::reflection));
     g.strokePath (curve, juce::PathStrokeType (reflectionThickness), mirror);
 }
@@ -206,8 +205,8 @@ void drawNotice (juce::Graphics& g, bool overloaded)
 {
     using namespace painted;
     g.setColour (overloaded ? palette::warning : ink);
-    drawText (g, overloaded ? words::warnings::lowerOutputTrim : words::warnings::zeroLatency, font (footerFontHeight),
-              warningBox, Align::right, Setting::line);
+    drawText (g, overloaded ? words::warnings::lowerOutputTrim : words::warnings::zeroLatency, font (footerFontHeight), warningBox,
+              Align::right, Setting::line);
 }
 
 } // namespace kestrand::painter

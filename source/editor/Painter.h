@@ -13,8 +13,8 @@ namespace kestrand::painter
 {
 
 // Draws a text in the current colour: one line with an ellipsis, or at most two fitted lines.
-void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& textFont, layout::Box box,
-               layout::painted::Align align, layout::painted::Setting setting);
+void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& textFont, layout::Box box, layout::painted::Align align,
+               layout::painted::Setting setting);
 
 // What the window shows over its background whatever the state: the header, the panel's tint
 // and captions, the labels and the maker line.

@@ -77,11 +77,11 @@ int browseTarget (int base, bool forward)
 class KestrandEditor::SoundList::Accessibility final : public juce::AccessibilityHandler
 {
 public:
-    explicit Accessibility (SoundList& list)
-        : juce::AccessibilityHandler (list, juce::AccessibilityRole::comboBox,
-                                      juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                                              [&list] { list.showPopup(); }),
-                                      { std::make_unique<Value> (list) })
+    explicit Accessibility (SoundList& list) :
+        juce::AccessibilityHandler (
+            list, juce::AccessibilityRole::comboBox,
+            juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&list] { list.showPopup(); }),
+            { std::make_unique<Value> (list) })
     {
     }
 
@@ -115,13 +115,13 @@ juce::AudioProcessorEditor* KestrandProcessor::createEditor()
     return new KestrandEditor (*this);
 }
 
-KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit),
-      processorRef (processorToEdit),
-      tooltipWindow (this, kestrand::layout::tooltipDelayMs),
-      bypassValue (*processorToEdit.parameters.getRawParameterValue (ids::bypass)),
-      mixValue (*processorToEdit.parameters.getRawParameterValue (ids::mix)),
-      breathingValue (*processorToEdit.parameters.getRawParameterValue (ids::breathing))
+KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit) :
+    juce::AudioProcessorEditor (processorToEdit),
+    processorRef (processorToEdit),
+    tooltipWindow (this, kestrand::layout::tooltipDelayMs),
+    bypassValue (*processorToEdit.parameters.getRawParameterValue (ids::bypass)),
+    mixValue (*processorToEdit.parameters.getRawParameterValue (ids::mix)),
+    breathingValue (*processorToEdit.parameters.getRawParameterValue (ids::breathing))
 {
     namespace layout = kestrand::layout;
 
@@ -177,8 +177,8 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
     keepFocusAway (sensitivityLabel);
     addAndMakeVisible (sensitivityLabel);
 
-    for (auto [button, control, forward] : { std::tuple { &previousButton, Control::previousButton, false },
-                                             std::tuple { &nextButton, Control::nextButton, true } })
+    for (auto [button, control, forward] :
+         { std::tuple { &previousButton, Control::previousButton, false }, std::tuple { &nextButton, Control::nextButton, true } })
     {
         button->setButtonText (captionFor (control));
         keepFocusAway (*button);
@@ -189,8 +189,7 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit)
 
     for (auto [button, control] : { std::pair { &saveButton, Control::saveButton }, std::pair { &openButton, Control::openButton },
                                     std::pair { &bankAButton, Control::bankAButton }, std::pair { &bankBButton, Control::bankBButton },
-                                    std::pair { &copyButton, Control::copyButton },
-                                    std::pair { &mixLockButton, Control::mixLockButton } })
+                                    std::pair { &copyButton, Control::copyButton }, std::pair { &mixLockButton, Control::mixLockButton } })
     {
         button->setButtonText (captionFor (control));
         keepFocusAway (*button);
@@ -274,24 +273,24 @@ juce::Component& KestrandEditor::control (kestrand::layout::Control which)
 
     switch (which)
     {
-        case Control::presetBox:        return presetBox;
-        case Control::previousButton:   return previousButton;
-        case Control::nextButton:       return nextButton;
-        case Control::bypassButton:     return bypassButton;
+        case Control::presetBox: return presetBox;
+        case Control::previousButton: return previousButton;
+        case Control::nextButton: return nextButton;
+        case Control::bypassButton: return bypassButton;
         case Control::sensitivityLabel: return sensitivityLabel;
-        case Control::sensitivityKnob:  return sensitivityKnob;
-        case Control::saveButton:       return saveButton;
-        case Control::openButton:       return openButton;
-        case Control::bankAButton:      return bankAButton;
-        case Control::bankBButton:      return bankBButton;
-        case Control::copyButton:       return copyButton;
-        case Control::mixLockButton:    return mixLockButton;
-        case Control::outputKnob:       return outputKnob;
+        case Control::sensitivityKnob: return sensitivityKnob;
+        case Control::saveButton: return saveButton;
+        case Control::openButton: return openButton;
+        case Control::bankAButton: return bankAButton;
+        case Control::bankBButton: return bankBButton;
+        case Control::copyButton: return copyButton;
+        case Control::mixLockButton: return mixLockButton;
+        case Control::outputKnob: return outputKnob;
         case Control::breathingKnob:
         case Control::spaceKnob:
         case Control::bloomKnob:
         case Control::warmthKnob:
-        case Control::mixKnob:          break; // found in largeKnobs above
+        case Control::mixKnob: break; // found in largeKnobs above
     }
     jassertfalse;
     return presetBox;
@@ -312,4 +311,3 @@ void KestrandEditor::resized()
     for (const auto& row : kestrand::layout::rectangles)
         control (row.control).setBounds (row.value.x, row.value.y, row.value.width, row.value.height);
 }
-

@@ -162,10 +162,10 @@ private:
     const std::atomic<float>& mixValue;
     const std::atomic<float>& breathingValue;
 
-    Shown requested;                        // what the window shows once the repaints asked for are done
-    juce::Image displayImage;               // the display area as last drawn
+    Shown requested;          // what the window shows once the repaints asked for are done
+    juce::Image displayImage; // the display area as last drawn
     kestrand::display::Heights displayImageShows;
-    float displayImageScale = 0.0f;         // its pixel scale; 0 while nothing is drawn
+    float displayImageScale = 0.0f; // its pixel scale; 0 while nothing is drawn
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrandEditor)
 };

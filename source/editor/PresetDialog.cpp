@@ -1,14 +1,14 @@
 #include "editor/PresetDialog.h"
 
-#include "editor/Words.h"
 #include "editor/PluginEditor.h"
+#include "editor/Words.h"
 
 namespace dialog = kestrand::words::dialog;
 
 namespace
 {
-constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                          | juce::FileBrowserComponent::warnAboutOverwriting;
+constexpr int saveFlags =
+    juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
 constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 } // namespace
 
@@ -50,21 +50,24 @@ void KestrandEditor::chooseFile (bool save)
         folder.createDirectory();
 
     chooser = std::make_unique<juce::FileChooser> (save ? dialog::saveTitle : dialog::openTitle,
-                                                   save ? folder.getChildFile (dialog::proposedFileName) : folder,
-                                                   dialog::filePattern, true, false, nullptr);
+                                                   save ? folder.getChildFile (dialog::proposedFileName) : folder, dialog::filePattern,
+                                                   true, false, nullptr);
 
-    chooser->launchAsync (save ? saveFlags : openFlags, [editor = SafePointer<KestrandEditor> (this), save] (const juce::FileChooser& closed)
-    {
-        if (editor == nullptr)
-            return;
+    chooser->launchAsync (save ? saveFlags : openFlags,
+                          [editor = SafePointer<KestrandEditor> (this), save] (const juce::FileChooser& closed)
+                          {
+                              if (editor == nullptr)
+                                  return;
 
-        editor->message = kestrand::presetdialog::outcome (editor->processorRef, closed.getResult(), save, editor->message);
-        editor->repaint();
+                              editor->message =
+                                  kestrand::presetdialog::outcome (editor->processorRef, closed.getResult(), save, editor->message);
+                              editor->repaint();
 
-        juce::MessageManager::callAsync ([owner = editor]
-        {
-            if (owner != nullptr)
-                owner->chooser.reset();
-        });
-    });
+                              juce::MessageManager::callAsync (
+                                  [owner = editor]
+                                  {
+                                      if (owner != nullptr)
+                                          owner->chooser.reset();
+                                  });
+                          });
 }

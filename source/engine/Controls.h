@@ -12,13 +12,13 @@ namespace kestrand
 // locals while a chunk runs.
 struct Controls
 {
-    float envelope;        // the detector's follower of the louder input
-    float breathingGain;   // what the wet signal is multiplied by, 1 - depth .. 1
-    float threshold;       // the detector's level for half its effect
+    float envelope;      // the detector's follower of the louder input
+    float breathingGain; // what the wet signal is multiplied by, 1 - depth .. 1
+    float threshold;     // the detector's level for half its effect
     float breathingAmount;
     float wetMix;
-    float wetEnable;       // 0 while bypassed: the bypass fade
-    float damping;         // the lines' lowpass coefficient
+    float wetEnable; // 0 while bypassed: the bypass fade
+    float damping;   // the lines' lowpass coefficient
     double outputGain;
 };
 

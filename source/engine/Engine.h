@@ -53,7 +53,7 @@ public:
     // What the smoothed values move towards, as set computed them.
     struct Targets
     {
-        LineValues decayGain;  // each line's gain per pass
+        LineValues decayGain; // each line's gain per pass
         float threshold;
         float damping;
         double outputGain;
@@ -164,10 +164,7 @@ public:
     bool isPrepared() const noexcept { return ! lines[0].buffer.empty(); }
 
     // Whether this processor can run the eight lines as one 8-lane vector (AVX2).
-    static bool wideLanesSupported() noexcept
-    {
-        return lanes::wideLanesSupported();
-    }
+    static bool wideLanesSupported() noexcept { return lanes::wideLanesSupported(); }
 
     // Runs the 8-lane path where the processor has it (the default) or the 4-lane path that
     // every processor runs; both give the same bits.
@@ -291,8 +288,7 @@ private:
 #endif
 
     template <typename Lines>
-    KESTRAND_INLINE float processChunkWith (const float* inL, const float* inR, float* outL, float* outR,
-                                                   std::size_t frames) noexcept
+    KESTRAND_INLINE float processChunkWith (const float* inL, const float* inR, float* outL, float* outR, std::size_t frames) noexcept
     {
         sanitiseInputs (inL, inR, frames);
         readLines (frames);
@@ -382,9 +378,10 @@ private:
 
     ControlTargets controlTargets() const noexcept
     {
-        return { attackCoeff, releaseCoeff, duckCoeff, bloomCoeff, smoothCoeff,
-                 thresholdTarget, settings.breathing, settings.mix, wetEnableTarget(), dampingTarget,
-                 outputGainTarget, network::breathingDepth * breathingAmount, wetMix * wetEnable };
+        return { attackCoeff,       releaseCoeff,    duckCoeff,          bloomCoeff,
+                 smoothCoeff,       thresholdTarget, settings.breathing, settings.mix,
+                 wetEnableTarget(), dampingTarget,   outputGainTarget,   network::breathingDepth * breathingAmount,
+                 wetMix * wetEnable };
     }
 
     // The network step for the frames of a chunk, with the eight lines as the lanes of
@@ -538,7 +535,8 @@ private:
             else
             {
                 // Meters are never negative, so the lanes past the end count as silence.
-                const QuadBits inside = lanes::lessBits (lanes::makeBits (0, 1, 2, 3), lanes::splatBits (static_cast<std::int32_t> (count)));
+                const QuadBits inside =
+                    lanes::lessBits (lanes::makeBits (0, 1, 2, 3), lanes::splatBits (static_cast<std::int32_t> (count)));
                 loudest = lanes::larger (loudest, lanes::keep (inside, meterQuad));
                 for (std::size_t k = 0; k < count; ++k)
                 {
@@ -578,7 +576,8 @@ private:
     bool targetsValid = false; // whether the targets follow the stored settings at this rate
 
     // Per-frame values of the current chunk, padded to whole quads.
-    std::array<float, 2 * chunk + 2> dryPairs {}; // each frame's left and right input, side by side (a quad read from the last frame stays inside)
+    std::array<float, 2 * chunk + 2>
+        dryPairs {}; // each frame's left and right input, side by side (a quad read from the last frame stays inside)
     std::array<float*, network::lineCount> heads {}; // each line's first sample of the chunk
     std::array<float, chunk> dryL {}, dryR {}, peaks {}, breathing {}, wet {}, tapL {}, tapR {};
     std::array<double, chunk> outputGainAt {};

@@ -12,7 +12,7 @@ namespace kestrand
 template <typename Value>
 constexpr bool exactlyEqual (Value a, Value b) noexcept
 {
-    return std::equal_to<Value> {} (a, b);
+    return std::equal_to<Value> {}(a, b);
 }
 
 } // namespace kestrand

@@ -10,9 +10,9 @@
 // The 8-lane path exists on x86 with GCC's vector extensions and target attributes, chosen at
 // run time; everywhere else the 4-lane path runs.
 #if KESTRAND_VECTOR_EXTENSIONS && (defined(__x86_64__) || defined(__i386__))
-    #define KESTRAND_WIDE_LANES 1
+#define KESTRAND_WIDE_LANES 1
 #else
-    #define KESTRAND_WIDE_LANES 0
+#define KESTRAND_WIDE_LANES 0
 #endif
 
 namespace kestrand::lanes
@@ -44,13 +44,25 @@ struct FourLanes
     // (left, right) of a frame in every pair of lines, from a quad (left, right, left, right).
     KESTRAND_INLINE static FourLanes pairs (Quad pair) noexcept { return { pair, pair }; }
 
-    KESTRAND_INLINE friend FourLanes operator+ (const FourLanes& a, const FourLanes& b) noexcept { return { a.low + b.low, a.high + b.high }; }
-    KESTRAND_INLINE friend FourLanes operator- (const FourLanes& a, const FourLanes& b) noexcept { return { a.low - b.low, a.high - b.high }; }
-    KESTRAND_INLINE friend FourLanes operator* (const FourLanes& a, const FourLanes& b) noexcept { return { a.low * b.low, a.high * b.high }; }
+    KESTRAND_INLINE friend FourLanes operator+ (const FourLanes& a, const FourLanes& b) noexcept
+    {
+        return { a.low + b.low, a.high + b.high };
+    }
+    KESTRAND_INLINE friend FourLanes operator- (const FourLanes& a, const FourLanes& b) noexcept
+    {
+        return { a.low - b.low, a.high - b.high };
+    }
+    KESTRAND_INLINE friend FourLanes operator* (const FourLanes& a, const FourLanes& b) noexcept
+    {
+        return { a.low * b.low, a.high * b.high };
+    }
     KESTRAND_INLINE friend FourLanes operator* (const FourLanes& a, float b) noexcept { return { a.low * b, a.high * b }; }
     KESTRAND_INLINE friend FourLanes operator* (float a, const FourLanes& b) noexcept { return { a * b.low, a * b.high }; }
 
-    KESTRAND_INLINE FourLanes flushedBelow (std::int32_t belowBits) const noexcept { return { flushed (low, belowBits), flushed (high, belowBits) }; }
+    KESTRAND_INLINE FourLanes flushedBelow (std::int32_t belowBits) const noexcept
+    {
+        return { flushed (low, belowBits), flushed (high, belowBits) };
+    }
 
     // One stage of the Walsh-Hadamard transform: every pair of lines `distance` apart becomes
     // (first + second, first - second), the difference taken as first + (-second).
@@ -95,7 +107,10 @@ struct EightLanes
     }
     [[gnu::always_inline]] void store (float* values) const noexcept { __builtin_memcpy (values, &lines, sizeof (Octet)); }
 
-    [[gnu::always_inline]] static EightLanes pairs (Quad pair) noexcept { return { __builtin_shufflevector (pair, pair, 0, 1, 2, 3, 0, 1, 2, 3) }; }
+    [[gnu::always_inline]] static EightLanes pairs (Quad pair) noexcept
+    {
+        return { __builtin_shufflevector (pair, pair, 0, 1, 2, 3, 0, 1, 2, 3) };
+    }
 
     [[gnu::always_inline]] friend EightLanes operator+ (const EightLanes& a, const EightLanes& b) noexcept { return { a.lines + b.lines }; }
     [[gnu::always_inline]] friend EightLanes operator- (const EightLanes& a, const EightLanes& b) noexcept { return { a.lines - b.lines }; }

@@ -12,17 +12,17 @@
 #include <cstring>
 
 #ifndef KESTRAND_VECTOR_EXTENSIONS
-    #if defined(__GNUC__) || defined(__clang__)
-        #define KESTRAND_VECTOR_EXTENSIONS 1
-    #else
-        #define KESTRAND_VECTOR_EXTENSIONS 0
-    #endif
+#if defined(__GNUC__) || defined(__clang__)
+#define KESTRAND_VECTOR_EXTENSIONS 1
+#else
+#define KESTRAND_VECTOR_EXTENSIONS 0
+#endif
 #endif
 
 #if defined(_MSC_VER) && ! defined(__clang__)
-    #define KESTRAND_INLINE __forceinline
+#define KESTRAND_INLINE __forceinline
 #else
-    #define KESTRAND_INLINE [[gnu::always_inline]] inline
+#define KESTRAND_INLINE [[gnu::always_inline]] inline
 #endif
 
 namespace kestrand::lanes
@@ -30,7 +30,10 @@ namespace kestrand::lanes
 
 constexpr std::int32_t signBit = static_cast<std::int32_t> (0x80000000u);
 
-constexpr std::int32_t floatBits (float value) noexcept { return __builtin_bit_cast (std::int32_t, value); }
+constexpr std::int32_t floatBits (float value) noexcept
+{
+    return __builtin_bit_cast(std::int32_t, value);
+}
 
 #if KESTRAND_VECTOR_EXTENSIONS
 
@@ -38,17 +41,44 @@ using Quad = float __attribute__ ((vector_size (16)));
 using QuadBits = std::int32_t __attribute__ ((vector_size (16)));
 using Doubles = double __attribute__ ((vector_size (32))); // only inside the functions below
 
-KESTRAND_INLINE Quad makeQuad (float a, float b, float c, float d) noexcept { return Quad { a, b, c, d }; }
-KESTRAND_INLINE QuadBits makeBits (std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) noexcept { return QuadBits { a, b, c, d }; }
-KESTRAND_INLINE Quad splat (float value) noexcept { return Quad {} + value; }
-KESTRAND_INLINE QuadBits splatBits (std::int32_t value) noexcept { return QuadBits {} + value; }
-KESTRAND_INLINE QuadBits bitsOf (Quad x) noexcept { return reinterpret_cast<QuadBits> (x); }
-KESTRAND_INLINE Quad fromBits (QuadBits x) noexcept { return reinterpret_cast<Quad> (x); }
+KESTRAND_INLINE Quad makeQuad (float a, float b, float c, float d) noexcept
+{
+    return Quad { a, b, c, d };
+}
+KESTRAND_INLINE QuadBits makeBits (std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) noexcept
+{
+    return QuadBits { a, b, c, d };
+}
+KESTRAND_INLINE Quad splat (float value) noexcept
+{
+    return Quad {} + value;
+}
+KESTRAND_INLINE QuadBits splatBits (std::int32_t value) noexcept
+{
+    return QuadBits {} + value;
+}
+KESTRAND_INLINE QuadBits bitsOf (Quad x) noexcept
+{
+    return reinterpret_cast<QuadBits> (x);
+}
+KESTRAND_INLINE Quad fromBits (QuadBits x) noexcept
+{
+    return reinterpret_cast<Quad> (x);
+}
 
 // Lane masks: all bits set where the comparison holds.
-KESTRAND_INLINE QuadBits less (Quad a, Quad b) noexcept { return a < b; }
-KESTRAND_INLINE QuadBits lessOrEqual (Quad a, Quad b) noexcept { return a <= b; }
-KESTRAND_INLINE QuadBits lessBits (QuadBits a, QuadBits b) noexcept { return a < b; }
+KESTRAND_INLINE QuadBits less (Quad a, Quad b) noexcept
+{
+    return a < b;
+}
+KESTRAND_INLINE QuadBits lessOrEqual (Quad a, Quad b) noexcept
+{
+    return a <= b;
+}
+KESTRAND_INLINE QuadBits lessBits (QuadBits a, QuadBits b) noexcept
+{
+    return a < b;
+}
 
 // Products taken in double precision and rounded once to float: level x a, and
 // level x a x b x c, left to right, with the four levels read from `level`.
@@ -56,23 +86,28 @@ KESTRAND_INLINE Quad productInDoubles (const double* level, Quad a) noexcept
 {
     Doubles levels;
     std::memcpy (&levels, level, sizeof (levels));
-    return __builtin_convertvector (levels * __builtin_convertvector (a, Doubles), Quad);
+    return __builtin_convertvector(levels * __builtin_convertvector(a, Doubles), Quad);
 }
 
 KESTRAND_INLINE Quad productInDoubles (const double* level, Quad a, Quad b, Quad c) noexcept
 {
     Doubles levels;
     std::memcpy (&levels, level, sizeof (levels));
-    return __builtin_convertvector (levels * __builtin_convertvector (a, Doubles) * __builtin_convertvector (b, Doubles)
-                                        * __builtin_convertvector (c, Doubles),
-                                    Quad);
+    return __builtin_convertvector(
+        levels * __builtin_convertvector(a, Doubles) * __builtin_convertvector(b, Doubles) * __builtin_convertvector(c, Doubles), Quad);
 }
 
 // Rearrangements, named by the lanes they take: of a, or of a then b (4 to 7 are b's).
 template <int i0, int i1, int i2, int i3>
-KESTRAND_INLINE Quad pick (Quad a) noexcept { return __builtin_shufflevector (a, a, i0, i1, i2, i3); }
+KESTRAND_INLINE Quad pick (Quad a) noexcept
+{
+    return __builtin_shufflevector (a, a, i0, i1, i2, i3);
+}
 template <int i0, int i1, int i2, int i3>
-KESTRAND_INLINE Quad pick (Quad a, Quad b) noexcept { return __builtin_shufflevector (a, b, i0, i1, i2, i3); }
+KESTRAND_INLINE Quad pick (Quad a, Quad b) noexcept
+{
+    return __builtin_shufflevector (a, b, i0, i1, i2, i3);
+}
 
 #else
 
@@ -102,23 +137,64 @@ KESTRAND_INLINE Lanes eachLane (const Lanes& a, const Lanes& b, Operation operat
     return result;
 }
 
-KESTRAND_INLINE Quad makeQuad (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
-KESTRAND_INLINE QuadBits makeBits (std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) noexcept { return { { a, b, c, d } }; }
-KESTRAND_INLINE Quad splat (float value) noexcept { return { { value, value, value, value } }; }
-KESTRAND_INLINE QuadBits splatBits (std::int32_t value) noexcept { return { { value, value, value, value } }; }
+KESTRAND_INLINE Quad makeQuad (float a, float b, float c, float d) noexcept
+{
+    return { { a, b, c, d } };
+}
+KESTRAND_INLINE QuadBits makeBits (std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) noexcept
+{
+    return { { a, b, c, d } };
+}
+KESTRAND_INLINE Quad splat (float value) noexcept
+{
+    return { { value, value, value, value } };
+}
+KESTRAND_INLINE QuadBits splatBits (std::int32_t value) noexcept
+{
+    return { { value, value, value, value } };
+}
 
-KESTRAND_INLINE Quad operator+ (const Quad& a, const Quad& b) noexcept { return eachLane (a, b, [] (float x, float y) { return x + y; }); }
-KESTRAND_INLINE Quad operator- (const Quad& a, const Quad& b) noexcept { return eachLane (a, b, [] (float x, float y) { return x - y; }); }
-KESTRAND_INLINE Quad operator* (const Quad& a, const Quad& b) noexcept { return eachLane (a, b, [] (float x, float y) { return x * y; }); }
-KESTRAND_INLINE Quad operator* (const Quad& a, float b) noexcept { return a * splat (b); }
-KESTRAND_INLINE Quad operator- (float a, const Quad& b) noexcept { return splat (a) - b; }
-KESTRAND_INLINE Quad operator* (float a, const Quad& b) noexcept { return splat (a) * b; }
+KESTRAND_INLINE Quad operator+ (const Quad& a, const Quad& b) noexcept
+{
+    return eachLane (a, b, [] (float x, float y) { return x + y; });
+}
+KESTRAND_INLINE Quad operator- (const Quad& a, const Quad& b) noexcept
+{
+    return eachLane (a, b, [] (float x, float y) { return x - y; });
+}
+KESTRAND_INLINE Quad operator* (const Quad& a, const Quad& b) noexcept
+{
+    return eachLane (a, b, [] (float x, float y) { return x * y; });
+}
+KESTRAND_INLINE Quad operator* (const Quad& a, float b) noexcept
+{
+    return a * splat (b);
+}
+KESTRAND_INLINE Quad operator- (float a, const Quad& b) noexcept
+{
+    return splat (a) - b;
+}
+KESTRAND_INLINE Quad operator* (float a, const Quad& b) noexcept
+{
+    return splat (a) * b;
+}
 
-KESTRAND_INLINE QuadBits operator& (const QuadBits& a, const QuadBits& b) noexcept { return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return x & y; }); }
-KESTRAND_INLINE QuadBits operator| (const QuadBits& a, const QuadBits& b) noexcept { return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return x | y; }); }
-KESTRAND_INLINE QuadBits operator^ (const QuadBits& a, const QuadBits& b) noexcept { return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return x ^ y; }); }
-KESTRAND_INLINE QuadBits operator~ (const QuadBits& a) noexcept { return a ^ splatBits (-1); }
-
+KESTRAND_INLINE QuadBits operator& (const QuadBits& a, const QuadBits& b) noexcept
+{
+    return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return x & y; });
+}
+KESTRAND_INLINE QuadBits operator| (const QuadBits& a, const QuadBits& b) noexcept
+{
+    return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return x | y; });
+}
+KESTRAND_INLINE QuadBits operator^ (const QuadBits& a, const QuadBits& b) noexcept
+{
+    return eachLane (a, b, [] (std::int32_t x, std::int32_t y) { return x ^ y; });
+}
+KESTRAND_INLINE QuadBits operator~(const QuadBits& a) noexcept
+{
+    return a ^ splatBits (-1);
+}
 
 KESTRAND_INLINE QuadBits bitsOf (const Quad& x) noexcept
 {
@@ -183,7 +259,10 @@ KESTRAND_INLINE Quad pick (const Quad& a, const Quad& b) noexcept
 }
 
 template <int i0, int i1, int i2, int i3>
-KESTRAND_INLINE Quad pick (const Quad& a) noexcept { return pick<i0, i1, i2, i3> (a, a); }
+KESTRAND_INLINE Quad pick (const Quad& a) noexcept
+{
+    return pick<i0, i1, i2, i3> (a, a);
+}
 
 #endif
 
@@ -197,22 +276,40 @@ KESTRAND_INLINE Quad loadQuad (const float* source) noexcept
     return result;
 }
 
-KESTRAND_INLINE void storeQuad (float* destination, Quad value) noexcept { std::memcpy (destination, &value, sizeof (value)); }
+KESTRAND_INLINE void storeQuad (float* destination, Quad value) noexcept
+{
+    std::memcpy (destination, &value, sizeof (value));
+}
 
 // Flips the sign of the lanes whose sign bit is set in `lanes` (exactly -x, as x * -1).
-KESTRAND_INLINE Quad negate (Quad x, QuadBits lanes) noexcept { return fromBits (bitsOf (x) ^ lanes); }
+KESTRAND_INLINE Quad negate (Quad x, QuadBits lanes) noexcept
+{
+    return fromBits (bitsOf (x) ^ lanes);
+}
 
 // Each lane without its sign.
-KESTRAND_INLINE Quad magnitude (Quad x) noexcept { return fromBits (bitsOf (x) & splatBits (magnitudeMask)); }
+KESTRAND_INLINE Quad magnitude (Quad x) noexcept
+{
+    return fromBits (bitsOf (x) & splatBits (magnitudeMask));
+}
 
 // Lane by lane: `yes` where the mask is set, else `no`.
-KESTRAND_INLINE Quad choose (QuadBits mask, Quad yes, Quad no) noexcept { return fromBits ((bitsOf (yes) & mask) | (bitsOf (no) & ~mask)); }
+KESTRAND_INLINE Quad choose (QuadBits mask, Quad yes, Quad no) noexcept
+{
+    return fromBits ((bitsOf (yes) & mask) | (bitsOf (no) & ~mask));
+}
 
 // Lane by lane: x where the mask is set, else zero.
-KESTRAND_INLINE Quad keep (QuadBits mask, Quad x) noexcept { return fromBits (bitsOf (x) & mask); }
+KESTRAND_INLINE Quad keep (QuadBits mask, Quad x) noexcept
+{
+    return fromBits (bitsOf (x) & mask);
+}
 
 // Lane by lane what std::max gives: b where a < b, else a.
-KESTRAND_INLINE Quad larger (Quad a, Quad b) noexcept { return choose (less (a, b), b, a); }
+KESTRAND_INLINE Quad larger (Quad a, Quad b) noexcept
+{
+    return choose (less (a, b), b, a);
+}
 
 // Lane by lane: zero where the magnitude is below the float whose bits are `belowBits`.
 KESTRAND_INLINE Quad flushed (Quad x, std::int32_t belowBits) noexcept

@@ -17,15 +17,15 @@ namespace kestrand
 // The parameter ids, as hosts and saved states know them.
 namespace parameterIds
 {
-    inline constexpr const char* breathing = "breathing";
-    inline constexpr const char* space = "space";
-    inline constexpr const char* bloom = "bloom";
-    inline constexpr const char* warmth = "warmth";
-    inline constexpr const char* mix = "mix";
-    inline constexpr const char* sensitivity = "sensitivity";
-    inline constexpr const char* bypass = "bypass";
-    inline constexpr const char* output = "output";
-    inline constexpr const char* mixLock = "mixlock";
+inline constexpr const char* breathing = "breathing";
+inline constexpr const char* space = "space";
+inline constexpr const char* bloom = "bloom";
+inline constexpr const char* warmth = "warmth";
+inline constexpr const char* mix = "mix";
+inline constexpr const char* sensitivity = "sensitivity";
+inline constexpr const char* bypass = "bypass";
+inline constexpr const char* output = "output";
+inline constexpr const char* mixLock = "mixlock";
 } // namespace parameterIds
 
 struct ParameterRow
@@ -38,21 +38,21 @@ struct ParameterRow
     float step;
     float skew;
     float defaultValue;
-    const char* unit;       // for messages only; the host sees no unit label
-    double matchTolerance;  // how far a live value may lie from a factory sound's and still count as it (0: not compared)
+    const char* unit;      // for messages only; the host sees no unit label
+    double matchTolerance; // how far a live value may lie from a factory sound's and still count as it (0: not compared)
 };
 
 // Registration order is the order in which hosts list the parameters.
 inline constexpr std::array<ParameterRow, 9> parameterTable { {
-    { parameterIds::breathing,   "Breathing Room", false,   0.0f,    1.0f, 0.01f, 1.0f,   0.65f, "",   0.0001 },
-    { parameterIds::space,       "Space",          false,   0.0f,    1.0f, 0.01f, 1.0f,   0.55f, "",   0.0001 },
-    { parameterIds::bloom,       "Bloom",          false,  80.0f, 2400.0f, 1.0f,  0.5f, 700.0f,  "ms", 0.01 },
-    { parameterIds::warmth,      "Warmth",         false,   0.0f,    1.0f, 0.01f, 1.0f,   0.55f, "",   0.0001 },
-    { parameterIds::mix,         "Mix",            false,   0.0f,    1.0f, 0.01f, 1.0f,   0.3f,  "",   0.0001 },
-    { parameterIds::sensitivity, "Sensitivity",    false, -54.0f,   -6.0f, 0.1f,  1.0f, -30.0f,  "dB", 0.01 },
-    { parameterIds::bypass,      "Bypass",         true,    0.0f,    1.0f, 1.0f,  1.0f,   0.0f,  "",   0.0 },
-    { parameterIds::output,      "Output trim",    false, -24.0f,    6.0f, 0.1f,  1.0f,   0.0f,  "dB", 0.0 },
-    { parameterIds::mixLock,     "Mix lock",       true,    0.0f,    1.0f, 1.0f,  1.0f,   0.0f,  "",   0.0 },
+    { parameterIds::breathing, "Breathing Room", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.65f, "", 0.0001 },
+    { parameterIds::space, "Space", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.55f, "", 0.0001 },
+    { parameterIds::bloom, "Bloom", false, 80.0f, 2400.0f, 1.0f, 0.5f, 700.0f, "ms", 0.01 },
+    { parameterIds::warmth, "Warmth", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.55f, "", 0.0001 },
+    { parameterIds::mix, "Mix", false, 0.0f, 1.0f, 0.01f, 1.0f, 0.3f, "", 0.0001 },
+    { parameterIds::sensitivity, "Sensitivity", false, -54.0f, -6.0f, 0.1f, 1.0f, -30.0f, "dB", 0.01 },
+    { parameterIds::bypass, "Bypass", true, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", 0.0 },
+    { parameterIds::output, "Output trim", false, -24.0f, 6.0f, 0.1f, 1.0f, 0.0f, "dB", 0.0 },
+    { parameterIds::mixLock, "Mix lock", true, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", 0.0 },
 } };
 
 constexpr int parameterVersionHint = 1;
@@ -72,7 +72,7 @@ constexpr std::size_t patchSize = 7;
 using Patch = std::array<float, patchSize>;
 
 inline constexpr std::array<const char*, patchSize> patchIds { parameterIds::breathing, parameterIds::space, parameterIds::bloom,
-                                                               parameterIds::warmth, parameterIds::mix, parameterIds::sensitivity,
+                                                               parameterIds::warmth,    parameterIds::mix,   parameterIds::sensitivity,
                                                                parameterIds::bypass };
 
 // Where an id's value sits in a patch, or patchSize for ids outside it.
@@ -87,13 +87,13 @@ constexpr std::size_t patchIndex (std::string_view id) noexcept
 // The places in a patch, by name.
 namespace patchPosition
 {
-    inline constexpr std::size_t breathing = patchIndex (parameterIds::breathing);
-    inline constexpr std::size_t space = patchIndex (parameterIds::space);
-    inline constexpr std::size_t bloom = patchIndex (parameterIds::bloom);
-    inline constexpr std::size_t warmth = patchIndex (parameterIds::warmth);
-    inline constexpr std::size_t mix = patchIndex (parameterIds::mix);
-    inline constexpr std::size_t sensitivity = patchIndex (parameterIds::sensitivity);
-    inline constexpr std::size_t bypass = patchIndex (parameterIds::bypass);
+inline constexpr std::size_t breathing = patchIndex (parameterIds::breathing);
+inline constexpr std::size_t space = patchIndex (parameterIds::space);
+inline constexpr std::size_t bloom = patchIndex (parameterIds::bloom);
+inline constexpr std::size_t warmth = patchIndex (parameterIds::warmth);
+inline constexpr std::size_t mix = patchIndex (parameterIds::mix);
+inline constexpr std::size_t sensitivity = patchIndex (parameterIds::sensitivity);
+inline constexpr std::size_t bypass = patchIndex (parameterIds::bypass);
 } // namespace patchPosition
 
 // A patch as the engine's settings record, with the given output trim.
@@ -114,26 +114,30 @@ constexpr Settings toSettings (const Patch& patch, float outputDb) noexcept
 // The engine's defaults and clamping ranges are the table's.
 namespace tableChecks
 {
-    constexpr bool rangeIs (const char* id, limits::Range range)
-    {
-        return exactlyEqual (findParameter (id)->minimum, range.low) && exactlyEqual (findParameter (id)->maximum, range.high);
-    }
+constexpr bool rangeIs (const char* id, limits::Range range)
+{
+    return exactlyEqual (findParameter (id)->minimum, range.low) && exactlyEqual (findParameter (id)->maximum, range.high);
+}
 
-    constexpr bool defaultIs (const char* id, float value) { return exactlyEqual (findParameter (id)->defaultValue, value); }
+constexpr bool defaultIs (const char* id, float value)
+{
+    return exactlyEqual (findParameter (id)->defaultValue, value);
+}
 
-    static_assert (rangeIs (parameterIds::breathing, limits::fraction) && rangeIs (parameterIds::space, limits::fraction)
-                   && rangeIs (parameterIds::warmth, limits::fraction) && rangeIs (parameterIds::mix, limits::fraction));
-    static_assert (rangeIs (parameterIds::bloom, limits::bloomMs));
-    static_assert (rangeIs (parameterIds::sensitivity, limits::sensitivityDb));
-    static_assert (rangeIs (parameterIds::output, limits::outputDb));
+static_assert (rangeIs (parameterIds::breathing, limits::fraction) && rangeIs (parameterIds::space, limits::fraction)
+               && rangeIs (parameterIds::warmth, limits::fraction) && rangeIs (parameterIds::mix, limits::fraction));
+static_assert (rangeIs (parameterIds::bloom, limits::bloomMs));
+static_assert (rangeIs (parameterIds::sensitivity, limits::sensitivityDb));
+static_assert (rangeIs (parameterIds::output, limits::outputDb));
 
-    constexpr Settings engineDefaults {};
-    static_assert (defaultIs (parameterIds::breathing, engineDefaults.breathing) && defaultIs (parameterIds::space, engineDefaults.space)
-                   && defaultIs (parameterIds::bloom, engineDefaults.bloom) && defaultIs (parameterIds::warmth, engineDefaults.warmth)
-                   && defaultIs (parameterIds::mix, engineDefaults.mix) && defaultIs (parameterIds::sensitivity, engineDefaults.sensitivity)
-                   && defaultIs (parameterIds::bypass, engineDefaults.bypass ? 1.0f : 0.0f) && defaultIs (parameterIds::output, engineDefaults.output));
+constexpr Settings engineDefaults {};
+static_assert (defaultIs (parameterIds::breathing, engineDefaults.breathing) && defaultIs (parameterIds::space, engineDefaults.space)
+               && defaultIs (parameterIds::bloom, engineDefaults.bloom) && defaultIs (parameterIds::warmth, engineDefaults.warmth)
+               && defaultIs (parameterIds::mix, engineDefaults.mix) && defaultIs (parameterIds::sensitivity, engineDefaults.sensitivity)
+               && defaultIs (parameterIds::bypass, engineDefaults.bypass ? 1.0f : 0.0f)
+               && defaultIs (parameterIds::output, engineDefaults.output));
 
-    static_assert (findParameter (parameterIds::bypass)->isSwitch && findParameter (parameterIds::mixLock)->isSwitch);
+static_assert (findParameter (parameterIds::bypass)->isSwitch && findParameter (parameterIds::mixLock)->isSwitch);
 } // namespace tableChecks
 
 } // namespace kestrand

@@ -7,9 +7,9 @@
 #include <vector>
 
 #if ! defined(_WIN32)
-    #include <fcntl.h>
-    #include <sys/stat.h>
-    #include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace kestrand
@@ -78,7 +78,9 @@ UntrustedFile readUntrustedFile (const juce::File& file)
 {
     using Status = UntrustedFile::Status;
     const auto path = file.getFullPathName();
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     // Checked before opening, so that a device or a pipe is never opened, and again on the
     // open descriptor, in case the path was replaced in between.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #if defined(__APPLE__)
-    #include <xlocale.h>
+#include <xlocale.h>
 #endif
 
 namespace kestrand

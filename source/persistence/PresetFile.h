@@ -20,11 +20,11 @@ struct PresetSound
 // The outcomes the editor shows to the user, word for word.
 namespace presetMessages
 {
-    inline constexpr const char* couldNotSave = "Could not save. Choose a writable folder.";
-    inline constexpr const char* notAPreset = "Not a valid Kestrand preset.";
-    inline constexpr const char* unsupported = "Unsupported preset file.";
-    inline constexpr const char* badControlValue = "Invalid preset control value.";
-    inline constexpr const char* badOutputValue = "Invalid output value.";
+inline constexpr const char* couldNotSave = "Could not save. Choose a writable folder.";
+inline constexpr const char* notAPreset = "Not a valid Kestrand preset.";
+inline constexpr const char* unsupported = "Unsupported preset file.";
+inline constexpr const char* badControlValue = "Invalid preset control value.";
+inline constexpr const char* badOutputValue = "Invalid output value.";
 } // namespace presetMessages
 
 // Saves a sound into a preset file; fails with presetMessages::couldNotSave, leaving any

@@ -13,8 +13,8 @@ namespace kestrand
 
 namespace stateBlock
 {
-    constexpr juce::uint32 magic = 0x21324356;
-    constexpr int headerBytes = 8;
+constexpr juce::uint32 magic = 0x21324356;
+constexpr int headerBytes = 8;
 } // namespace stateBlock
 
 // The document element stored in a host's state block, read with the bounds of

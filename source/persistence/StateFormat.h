@@ -22,14 +22,14 @@ using Banks = std::array<Patch, 2>;
 // elements and their id and value attributes are the parameter tree's own.
 namespace stateNames
 {
-    inline constexpr const char* root = "Kestrand";
-    inline constexpr const char* parameter = "PARAM";
-    inline constexpr const char* id = "id";
-    inline constexpr const char* value = "value";
-    inline constexpr const char* selectedBank = "selectedBank";
-    inline constexpr const char* comparisons = "Comparisons";
-    inline constexpr const char* bank = "Bank";
-    inline constexpr const char* slot = "slot";
+inline constexpr const char* root = "Kestrand";
+inline constexpr const char* parameter = "PARAM";
+inline constexpr const char* id = "id";
+inline constexpr const char* value = "value";
+inline constexpr const char* selectedBank = "selectedBank";
+inline constexpr const char* comparisons = "Comparisons";
+inline constexpr const char* bank = "Bank";
+inline constexpr const char* slot = "slot";
 } // namespace stateNames
 
 // Completes the parameter tree's document for saving: the selected bank on the root, and a
@@ -41,7 +41,7 @@ void addComparisons (juce::XmlElement& state, const Banks& banks, int selectedBa
 struct RestoredState
 {
     std::array<double, parameterTable.size()> values {}; // each parameter's, in table order
-    Banks banks {};                                       // the selected one holds the parameters' values
+    Banks banks {};                                      // the selected one holds the parameters' values
     int selectedBank = 0;
 };
 

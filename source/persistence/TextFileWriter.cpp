@@ -22,8 +22,7 @@ bool replaceWithTextCompletely (const juce::File& target, const juce::String& te
             return false;
     }
 
-    return temporary.getFile().getSize() == static_cast<juce::int64> (bytes.getDataSize())
-        && temporary.overwriteTargetFileWithTemporary();
+    return temporary.getFile().getSize() == static_cast<juce::int64> (bytes.getDataSize()) && temporary.overwriteTargetFileWithTemporary();
 }
 
 } // namespace kestrand

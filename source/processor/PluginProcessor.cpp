@@ -19,7 +19,8 @@ juce::NormalisableRange<float> finiteRange (float start, float end, float step, 
     juce::NormalisableRange<float> range { start, end,
                                            [plain] (float, float, float proportion) { return plain.convertFrom0to1 (proportion); },
                                            [plain] (float, float, float value) { return plain.convertTo0to1 (value); },
-                                           [plain] (float, float, float value) { return std::isnan (value) ? plain.start : plain.snapToLegalValue (value); } };
+                                           [plain] (float, float, float value)
+                                           { return std::isnan (value) ? plain.start : plain.snapToLegalValue (value); } };
     range.interval = step; // still read for the number of steps and of decimals shown
     range.skew = skew;
     return range;
@@ -49,11 +50,11 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const kestrand::Param
 }
 } // namespace
 
-KestrandProcessor::KestrandProcessor()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, kestrand::stateNames::root, layout())
+KestrandProcessor::KestrandProcessor() :
+    AudioProcessor (BusesProperties()
+                        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    parameters (*this, nullptr, kestrand::stateNames::root, layout())
 {
     for (std::size_t i = 0; i < ids.size(); ++i)
         patchValues[i] = rawValue (ids[i]);

@@ -62,7 +62,9 @@ TEST (Assets, NamedResourceLookupFindsOnlyThePictureByItsResourceName)
         const char* name;
         bool found;
     };
-    const Case cases[] { { pictureName, true }, { "DovizurOduze.png", false }, { "", false }, { nullptr, false }, { "dovizuroduze_png", false } };
+    const Case cases[] {
+        { pictureName, true }, { "DovizurOduze.png", false }, { "", false }, { nullptr, false }, { "dovizuroduze_png", false }
+    };
 
     for (const auto& c : cases)
     {
@@ -189,10 +191,18 @@ TEST (AssetsPicture, FramedFieldBordersAreDarkerThanTheirSurroundings)
             Area line, outside, inside;
         };
         const Side sides[] {
-            { { field.getX() + quarterW, field.getY() - 1.0f, quarterW * 2, 2.0f }, { field.getX() + quarterW, field.getY() - 6.0f, quarterW * 2, 3.0f }, { field.getX() + quarterW, field.getY() + 4.0f, quarterW * 2, 3.0f } },
-            { { field.getX() + quarterW, field.getBottom() - 1.0f, quarterW * 2, 2.0f }, { field.getX() + quarterW, field.getBottom() + 3.0f, quarterW * 2, 3.0f }, { field.getX() + quarterW, field.getBottom() - 7.0f, quarterW * 2, 3.0f } },
-            { { field.getX() - 1.0f, field.getY() + quarterH, 2.0f, quarterH * 2 }, { field.getX() - 6.0f, field.getY() + quarterH, 3.0f, quarterH * 2 }, { field.getX() + 4.0f, field.getY() + quarterH, 3.0f, quarterH * 2 } },
-            { { field.getRight() - 1.0f, field.getY() + quarterH, 2.0f, quarterH * 2 }, { field.getRight() + 3.0f, field.getY() + quarterH, 3.0f, quarterH * 2 }, { field.getRight() - 7.0f, field.getY() + quarterH, 3.0f, quarterH * 2 } },
+            { { field.getX() + quarterW, field.getY() - 1.0f, quarterW * 2, 2.0f },
+              { field.getX() + quarterW, field.getY() - 6.0f, quarterW * 2, 3.0f },
+              { field.getX() + quarterW, field.getY() + 4.0f, quarterW * 2, 3.0f } },
+            { { field.getX() + quarterW, field.getBottom() - 1.0f, quarterW * 2, 2.0f },
+              { field.getX() + quarterW, field.getBottom() + 3.0f, quarterW * 2, 3.0f },
+              { field.getX() + quarterW, field.getBottom() - 7.0f, quarterW * 2, 3.0f } },
+            { { field.getX() - 1.0f, field.getY() + quarterH, 2.0f, quarterH * 2 },
+              { field.getX() - 6.0f, field.getY() + quarterH, 3.0f, quarterH * 2 },
+              { field.getX() + 4.0f, field.getY() + quarterH, 3.0f, quarterH * 2 } },
+            { { field.getRight() - 1.0f, field.getY() + quarterH, 2.0f, quarterH * 2 },
+              { field.getRight() + 3.0f, field.getY() + quarterH, 3.0f, quarterH * 2 },
+              { field.getRight() - 7.0f, field.getY() + quarterH, 3.0f, quarterH * 2 } },
         };
 
         for (const auto& side : sides)

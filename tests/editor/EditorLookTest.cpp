@@ -1,7 +1,7 @@
 #include "editor/Font.h"
 #include "editor/Palette.h"
-#include "parameters/FactorySounds.h"
 #include "editor/PluginEditor.h"
+#include "parameters/FactorySounds.h"
 #include "testsupport/EditorInspector.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ struct KnobPicture
     static constexpr int size = 200;
     static constexpr float start = juce::MathConstants<float>::pi * 1.2f;
     static constexpr float end = juce::MathConstants<float>::pi * 2.8f;
-    static constexpr float R = (size - 24) / 2.0f;     // the knob's radius inside its 12-pixel margin
+    static constexpr float R = (size - 24) / 2.0f; // the knob's radius inside its 12-pixel margin
     static constexpr float faceRadius = R - 11.0f;
 
     juce::Image image { juce::Image::RGB, size, size, true };
@@ -134,9 +134,8 @@ TEST (EditorFont, IsAnInstalledTypefaceWithTheEditorsKerning)
     EXPECT_TRUE (installed.contains (fontOf12.getTypefaceName()))
         << fontOf12.getTypefaceName() << " is not installed: neither " << kestrand::style::preferredTypeface << " nor "
         << kestrand::style::fallbackTypeface << " is on this system";
-    EXPECT_EQ (fontOf12.getTypefaceName(), installed.contains (kestrand::style::preferredTypeface)
-                                               ? kestrand::style::preferredTypeface
-                                               : kestrand::style::fallbackTypeface);
+    EXPECT_EQ (fontOf12.getTypefaceName(), installed.contains (kestrand::style::preferredTypeface) ? kestrand::style::preferredTypeface
+                                                                                                   : kestrand::style::fallbackTypeface);
     EXPECT_FLOAT_EQ (fontOf12.getHeight(), 12.0f);
     EXPECT_FLOAT_EQ (fontOf12.getExtraKerningFactor(), 0.1f);
 }
@@ -171,8 +170,10 @@ TEST (EditorFont, EveryCaptionFitsItsControlWithoutShortening)
         EXPECT_TRUE (fits (look.getComboBoxFont (list), juce::String (preset.name).toLowerCase(), list.getWidth() - 40)) << preset.name;
 
     // The widest value of each knob fits its text box.
-    const std::pair<Control, const char*> widest[] { { Control::mixKnob, "100.0 %" }, { Control::bloomKnob, "2400 ms" },
-                                                     { Control::sensitivityKnob, "-54.0 dB" }, { Control::outputKnob, "-24.0 dB" } };
+    const std::pair<Control, const char*> widest[] { { Control::mixKnob, "100.0 %" },
+                                                     { Control::bloomKnob, "2400 ms" },
+                                                     { Control::sensitivityKnob, "-54.0 dB" },
+                                                     { Control::outputKnob, "-24.0 dB" } };
     for (const auto& [control, text] : widest)
         EXPECT_TRUE (fits (kestrand::style::font (14.0f), text, inspect.slider (control).getTextBoxWidth() - 8)) << text;
 }

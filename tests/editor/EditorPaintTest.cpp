@@ -108,7 +108,8 @@ TEST (EditorPictures, EveryEditorDrawsWithTheSameKnobFaceAndWindowLayer)
     const EditorInspector inspectOne { dynamic_cast<KestrandEditor&> (*one) }, inspectOther { dynamic_cast<KestrandEditor&> (*other) };
 
     ASSERT_TRUE (inspectOne.editor.look().knobFace().isValid());
-    EXPECT_EQ (inspectOne.editor.look().knobFace().getPixelData(), inspectOther.editor.look().knobFace().getPixelData()) << "one knob face per process";
+    EXPECT_EQ (inspectOne.editor.look().knobFace().getPixelData(), inspectOther.editor.look().knobFace().getPixelData())
+        << "one knob face per process";
 
     const auto drawn = one->createComponentSnapshot (one->getLocalBounds(), true, 1.0f);
     const auto held = kestrand::imagecache::sharedCount();

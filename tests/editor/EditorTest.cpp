@@ -1,6 +1,6 @@
 #include "editor/Palette.h"
-#include "parameters/FactorySounds.h"
 #include "editor/PluginEditor.h"
+#include "parameters/FactorySounds.h"
 #include "testsupport/EditorInspector.h"
 #include "testsupport/MessageQueue.h"
 #include "testsupport/SyntheticMouse.h"
@@ -88,15 +88,15 @@ TEST_F (EditorTest, WindowIsFixedAndEveryControlSitsInItsOwnRectangle)
     };
     // In the order the controls are added to the editor.
     const Expected expected[] {
-        { Control::breathingKnob, { 416, 310, 248, 253 } },  { Control::spaceKnob, { 41, 360, 148, 162 } },
-        { Control::bloomKnob, { 217, 360, 148, 162 } },      { Control::warmthKnob, { 715, 360, 148, 162 } },
-        { Control::mixKnob, { 891, 360, 148, 162 } },        { Control::presetBox, { 414, 24, 252, 28 } },
-        { Control::bypassButton, { 952, 37, 91, 32 } },      { Control::sensitivityKnob, { 264, 566, 104, 92 } },
+        { Control::breathingKnob, { 416, 310, 248, 253 } },   { Control::spaceKnob, { 41, 360, 148, 162 } },
+        { Control::bloomKnob, { 217, 360, 148, 162 } },       { Control::warmthKnob, { 715, 360, 148, 162 } },
+        { Control::mixKnob, { 891, 360, 148, 162 } },         { Control::presetBox, { 414, 24, 252, 28 } },
+        { Control::bypassButton, { 952, 37, 91, 32 } },       { Control::sensitivityKnob, { 264, 566, 104, 92 } },
         { Control::sensitivityLabel, { 111, 583, 136, 27 } }, { Control::previousButton, { 380, 24, 28, 28 } },
-        { Control::nextButton, { 672, 24, 28, 28 } },        { Control::saveButton, { 380, 60, 58, 24 } },
-        { Control::openButton, { 444, 60, 58, 24 } },        { Control::bankAButton, { 526, 60, 34, 24 } },
-        { Control::bankBButton, { 564, 60, 34, 24 } },       { Control::copyButton, { 606, 60, 94, 24 } },
-        { Control::mixLockButton, { 877, 81, 166, 25 } },    { Control::outputKnob, { 939, 566, 104, 92 } },
+        { Control::nextButton, { 672, 24, 28, 28 } },         { Control::saveButton, { 380, 60, 58, 24 } },
+        { Control::openButton, { 444, 60, 58, 24 } },         { Control::bankAButton, { 526, 60, 34, 24 } },
+        { Control::bankBButton, { 564, 60, 34, 24 } },        { Control::copyButton, { 606, 60, 94, 24 } },
+        { Control::mixLockButton, { 877, 81, 166, 25 } },     { Control::outputKnob, { 939, 566, 104, 92 } },
     };
 
     std::vector<juce::Component*> controls;
@@ -139,14 +139,21 @@ TEST_F (EditorTest, TooltipsAndCaptionsReadAsWritten)
         juce::String tooltip;
     };
     const Expected tooltips[] {
-        { Control::breathingKnob, "How strongly reverb retreats while you play. Zero gives ordinary reverb; high values leave more space around the notes." + tail },
+        { Control::breathingKnob,
+          "How strongly reverb retreats while you play. Zero gives ordinary reverb; high values leave more space around the notes."
+              + tail },
         { Control::spaceKnob, "Reverb decay from compact to expansive. Changes are smoothed without jumping delay positions." + tail },
-        { Control::bloomKnob, "How gently ambience returns after playing. Longer times give slower blooms. This is a response time, not a tempo division." + tail },
+        { Control::bloomKnob,
+          "How gently ambience returns after playing. Longer times give slower blooms. This is a response time, not a tempo division."
+              + tail },
         { Control::warmthKnob, "Darkens the reverb reflections. The original dry sound is not filtered." + tail },
         { Control::mixKnob, "Dry / wet blend. 0% is dry; 100% is wet for a send/return. Breathing changes the wet level only." + tail },
-        { Control::sensitivityKnob, "Hold Shift before dragging for fine adjustment. Detector threshold: more negative values respond to quieter playing. Start at -30 dB. Does not change input gain." },
-        { Control::outputKnob, "Shared output trim, -24 to +6 dB. Factory presets and A/B retain it; user preset files include it. Hold Shift before dragging for fine adjustment. Bypass returns to unity gain." },
-        { Control::presetBox, "Choose a starting sound. Replaces this bank's sound; Mix is retained when locked. Tails continue smoothly." },
+        { Control::sensitivityKnob, "Hold Shift before dragging for fine adjustment. Detector threshold: more negative values respond to "
+                                    "quieter playing. Start at -30 dB. Does not change input gain." },
+        { Control::outputKnob, "Shared output trim, -24 to +6 dB. Factory presets and A/B retain it; user preset files include it. Hold "
+                               "Shift before dragging for fine adjustment. Bypass returns to unity gain." },
+        { Control::presetBox,
+          "Choose a starting sound. Replaces this bank's sound; Mix is retained when locked. Tails continue smoothly." },
         { Control::bypassButton, "Return smoothly to unprocessed input. Reverb continues in the background." },
         { Control::previousButton, "Previous factory sound. Locked Mix is retained." },
         { Control::nextButton, "Next factory sound. Locked Mix is retained." },
@@ -155,7 +162,8 @@ TEST_F (EditorTest, TooltipsAndCaptionsReadAsWritten)
         { Control::bankAButton, "Compare bank A. Parameters change smoothly through one continuing reverb tail." },
         { Control::bankBButton, "Compare bank B. Edits in A are retained." },
         { Control::copyButton, "Overwrite the other bank with this bank's settings." },
-        { Control::mixLockButton, "Keep Mix when browsing factory presets or opening user presets. A/B still recalls each bank's Mix. DAW automation can still change it." },
+        { Control::mixLockButton, "Keep Mix when browsing factory presets or opening user presets. A/B still recalls each bank's Mix. DAW "
+                                  "automation can still change it." },
     };
     for (const auto& row : tooltips)
     {
@@ -165,9 +173,9 @@ TEST_F (EditorTest, TooltipsAndCaptionsReadAsWritten)
     }
 
     const std::pair<Control, const char*> captions[] {
-        { Control::saveButton, "save" },    { Control::openButton, "open" },   { Control::bankAButton, "a" },
-        { Control::bankBButton, "b" },      { Control::copyButton, "a > b" },  { Control::mixLockButton, "lock mix" },
-        { Control::previousButton, "<" },   { Control::nextButton, ">" },      { Control::bypassButton, "BYPASS" },
+        { Control::saveButton, "save" },  { Control::openButton, "open" },  { Control::bankAButton, "a" },
+        { Control::bankBButton, "b" },    { Control::copyButton, "a > b" }, { Control::mixLockButton, "lock mix" },
+        { Control::previousButton, "<" }, { Control::nextButton, ">" },     { Control::bypassButton, "BYPASS" },
     };
     for (const auto& [control, caption] : captions)
         EXPECT_EQ (inspect.button (control).getButtonText(), caption);
@@ -184,14 +192,22 @@ TEST_F (EditorTest, TooltipsAndCaptionsReadAsWritten)
 TEST_F (EditorTest, ScreenReadersHearATitleAndAValueForEveryControl)
 {
     const std::pair<Control, const char*> titles[] {
-        { Control::breathingKnob, "breathing room" }, { Control::spaceKnob, "space" },
-        { Control::bloomKnob, "bloom" },              { Control::warmthKnob, "warmth" },
-        { Control::mixKnob, "mix" },                  { Control::sensitivityKnob, "sensitivity" },
-        { Control::outputKnob, "output trim" },       { Control::presetBox, "factory sound" },
-        { Control::bypassButton, "bypass" },          { Control::mixLockButton, "lock mix" },
-        { Control::bankAButton, "bank a" },           { Control::bankBButton, "bank b" },
-        { Control::copyButton, "copy bank a to bank b" }, { Control::previousButton, "previous factory sound" },
-        { Control::nextButton, "next factory sound" }, { Control::saveButton, "save preset" },
+        { Control::breathingKnob, "breathing room" },
+        { Control::spaceKnob, "space" },
+        { Control::bloomKnob, "bloom" },
+        { Control::warmthKnob, "warmth" },
+        { Control::mixKnob, "mix" },
+        { Control::sensitivityKnob, "sensitivity" },
+        { Control::outputKnob, "output trim" },
+        { Control::presetBox, "factory sound" },
+        { Control::bypassButton, "bypass" },
+        { Control::mixLockButton, "lock mix" },
+        { Control::bankAButton, "bank a" },
+        { Control::bankBButton, "bank b" },
+        { Control::copyButton, "copy bank a to bank b" },
+        { Control::previousButton, "previous factory sound" },
+        { Control::nextButton, "next factory sound" },
+        { Control::saveButton, "save preset" },
         { Control::openButton, "open preset" },
     };
     for (const auto& [control, title] : titles)
@@ -214,11 +230,10 @@ TEST_F (EditorTest, ScreenReadersHearATitleAndAValueForEveryControl)
 
 TEST_F (EditorTest, SoundListOffersTheTwentyFactorySoundsInLowerCase)
 {
-    const char* names[] { "between the keys", "empty conservatory", "slow exhale",      "distant lights",
-                          "small hours",      "glass atrium",       "snowfall piano",   "close to the ice",
-                          "polar cathedral",  "blue hour guitar",   "velvet voice",     "thawing bells",
-                          "frozen strings",   "quiet footsteps",    "drums in the snow", "a room without walls",
-                          "icebound arpeggio", "faint aurora",      "after the last note", "mist on the master" };
+    const char* names[] { "between the keys",     "empty conservatory", "slow exhale",      "distant lights",      "small hours",
+                          "glass atrium",         "snowfall piano",     "close to the ice", "polar cathedral",     "blue hour guitar",
+                          "velvet voice",         "thawing bells",      "frozen strings",   "quiet footsteps",     "drums in the snow",
+                          "a room without walls", "icebound arpeggio",  "faint aurora",     "after the last note", "mist on the master" };
 
     auto& list = inspect.editor.soundList();
     ASSERT_EQ (list.getNumItems(), 20);
@@ -249,9 +264,12 @@ TEST (EditorBrowsing, ArrowsStepThroughTheFactorySoundsAndWrapAround)
         int expected;
     };
     const Case cases[] {
-        { "> from small hours", 4, true, 5 },      { "< from small hours", 4, false, 3 },
-        { "> from the last sound wraps", 19, true, 0 }, { "< from the first sound wraps", 0, false, 19 },
-        { "first > with nothing browsed", -1, true, 0 }, { "first < with nothing browsed", -1, false, 19 },
+        { "> from small hours", 4, true, 5 },
+        { "< from small hours", 4, false, 3 },
+        { "> from the last sound wraps", 19, true, 0 },
+        { "< from the first sound wraps", 0, false, 19 },
+        { "first > with nothing browsed", -1, true, 0 },
+        { "first < with nothing browsed", -1, false, 19 },
     };
 
     for (const auto& c : cases)
@@ -289,7 +307,8 @@ TEST_F (EditorTest, WithMixLockedBrowsingStepsFromTheLastBrowsedSound)
     expected[4] = lockedMix;
     const auto live = processor.currentPatch();
     for (std::size_t i = 0; i < live.size(); ++i)
-        EXPECT_NEAR (live[i], expected[i], 1e-4f) << KestrandProcessor::ids[i] << ": > went on from the browsed sound, not from the list's choice";
+        EXPECT_NEAR (live[i], expected[i], 1e-4f)
+            << KestrandProcessor::ids[i] << ": > went on from the browsed sound, not from the list's choice";
     EXPECT_EQ (inspect.editor.lastPresetIndex(), 1);
 }
 

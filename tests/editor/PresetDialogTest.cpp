@@ -1,5 +1,5 @@
-#include "editor/PluginEditor.h"
 #include "editor/PresetDialog.h"
+#include "editor/PluginEditor.h"
 #include "testsupport/EditorInspector.h"
 #include "testsupport/MessageQueue.h"
 
@@ -14,7 +14,8 @@ using kestrand::presetdialog::outcome;
 // A fresh folder for the test's files, removed afterwards.
 struct TemporaryFolder
 {
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrand-dialog-test-" + juce::Uuid().toString());
+    const juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrand-dialog-test-" + juce::Uuid().toString());
 
     TemporaryFolder() { folder.createDirectory(); }
     ~TemporaryFolder() { folder.deleteRecursively(); }
@@ -36,10 +37,12 @@ TEST (PresetDialogOutcome, EachChoiceLeavesItsFeedbackLine)
         return file;
     };
     const auto notXml = write ("Notes.kestrand", "just some text");
-    const auto badControl = write ("Bad.kestrand", "<KestrandPreset format=\"1\" breathing=\"7\" space=\"0.5\" bloom=\"700\" warmth=\"0.5\" "
-                                                   "mix=\"0.3\" sensitivity=\"-30\" bypass=\"0\" output=\"0\"/>");
-    const auto badOutput = write ("Loud.kestrand", "<KestrandPreset format=\"1\" breathing=\"0.5\" space=\"0.5\" bloom=\"700\" warmth=\"0.5\" "
-                                                   "mix=\"0.3\" sensitivity=\"-30\" bypass=\"0\" output=\"7\"/>");
+    const auto badControl =
+        write ("Bad.kestrand", "<KestrandPreset format=\"1\" breathing=\"7\" space=\"0.5\" bloom=\"700\" warmth=\"0.5\" "
+                               "mix=\"0.3\" sensitivity=\"-30\" bypass=\"0\" output=\"0\"/>");
+    const auto badOutput =
+        write ("Loud.kestrand", "<KestrandPreset format=\"1\" breathing=\"0.5\" space=\"0.5\" bloom=\"700\" warmth=\"0.5\" "
+                                "mix=\"0.3\" sensitivity=\"-30\" bypass=\"0\" output=\"7\"/>");
     const auto aFile = write ("plain.txt", "a file, not a folder");
 
     struct Case
@@ -99,10 +102,17 @@ struct PresetDialogTest : testing::Test
         const auto dialogProgram = programs.getChildFile ("zenity");
         ASSERT_TRUE (dialogProgram.replaceWithText ("#!/bin/sh\n"
                                                     "if [ \"$1\" = --version ]; then echo 3.44.0; exit 0; fi\n"
-                                                    "printf '%s\\n' \"$@\" -- >> '" + arguments.getFullPathName() + "'\n"
-                                                    "while [ ! -e '" + answer.getFullPathName() + "' ]; do sleep 0.01; done\n"
-                                                    "cat '" + answer.getFullPathName() + "'\n"
-                                                    "rm -f '" + answer.getFullPathName() + "'\n",
+                                                    "printf '%s\\n' \"$@\" -- >> '"
+                                                        + arguments.getFullPathName()
+                                                        + "'\n"
+                                                          "while [ ! -e '"
+                                                        + answer.getFullPathName()
+                                                        + "' ]; do sleep 0.01; done\n"
+                                                          "cat '"
+                                                        + answer.getFullPathName()
+                                                        + "'\n"
+                                                          "rm -f '"
+                                                        + answer.getFullPathName() + "'\n",
                                                     false, false, "\n"));
         ASSERT_TRUE (dialogProgram.setExecutePermission (true));
 
@@ -144,11 +154,12 @@ struct PresetDialogTest : testing::Test
     // state that lasts from one message to the next is seen.
     static void lookBetweenMessages (std::function<bool()> look, juce::uint32 limit = juce::Time::getMillisecondCounter() + timeLimitMs)
     {
-        juce::MessageManager::callAsync ([look, limit]
-        {
-            if (! look() && juce::Time::getMillisecondCounter() < limit)
-                lookBetweenMessages (look, limit);
-        });
+        juce::MessageManager::callAsync (
+            [look, limit]
+            {
+                if (! look() && juce::Time::getMillisecondCounter() < limit)
+                    lookBetweenMessages (look, limit);
+            });
     }
 
     // The user closes the dialog having chosen `path` (empty: cancelled).
@@ -167,14 +178,15 @@ TEST_F (PresetDialogTest, SaveDialogOpensInANewPresetFolderAndReportsTheSave)
     inspect().button (kestrand::layout::Control::openButton).onClick(); // ignored while the save dialog shows
 
     bool heldAfterCallback = false;
-    lookBetweenMessages ([this, &heldAfterCallback]
-    {
-        if (inspect().editor.feedbackMessage().isEmpty())
-            return false;
-        heldAfterCallback = inspect().editor.presetDialogHeld();
-        inspect().button (kestrand::layout::Control::openButton).onClick(); // ignored until the queued release has run
-        return true;
-    });
+    lookBetweenMessages (
+        [this, &heldAfterCallback]
+        {
+            if (inspect().editor.feedbackMessage().isEmpty())
+                return false;
+            heldAfterCallback = inspect().editor.presetDialogHeld();
+            inspect().button (kestrand::layout::Control::openButton).onClick(); // ignored until the queued release has run
+            return true;
+        });
 
     choose (presetFolder.getChildFile ("My room.kestrand").getFullPathName());
     EXPECT_TRUE (deliverUntil ([this] { return ! inspect().editor.presetDialogHeld(); }));

@@ -57,8 +57,12 @@ public:
             case Scene::leftOnly: f = { a, 0.0f }; break;
             case Scene::rightOnly: f = { 0.0f, a }; break;
             case Scene::centred: f = { a, a }; break;
-            case Scene::impulses: f = impulse ? ((sceneFrame / 2000) % 2 == 0 ? Frame { 1.0f, 0.0f } : Frame { 0.0f, -1.0f }) : Frame { 0.0f, 0.0f }; break;
-            case Scene::subnormals: f = random() % 3 == 0 ? Frame { subnormal, random() % 2 == 0 ? 0.0f : -subnormal } : Frame { 0.0f, 0.0f }; break;
+            case Scene::impulses:
+                f = impulse ? ((sceneFrame / 2000) % 2 == 0 ? Frame { 1.0f, 0.0f } : Frame { 0.0f, -1.0f }) : Frame { 0.0f, 0.0f };
+                break;
+            case Scene::subnormals:
+                f = random() % 3 == 0 ? Frame { subnormal, random() % 2 == 0 ? 0.0f : -subnormal } : Frame { 0.0f, 0.0f };
+                break;
             case Scene::silence:
             case Scene::count: break;
         }
@@ -96,7 +100,17 @@ public:
     int blockSize() { return static_cast<int> (random() % 700) + (random() % 5 == 0 ? 0 : 1); }
 
 private:
-    enum class Scene { stereo, leftOnly, rightOnly, centred, impulses, subnormals, silence, count };
+    enum class Scene
+    {
+        stereo,
+        leftOnly,
+        rightOnly,
+        centred,
+        impulses,
+        subnormals,
+        silence,
+        count
+    };
     static constexpr long sceneLength = 12000;
     static constexpr long sceneCount = static_cast<long> (Scene::count);
 
@@ -109,7 +123,12 @@ private:
 
 // How often the settings change: never, before every block, or before one block in fifty
 // (so the smoothed controls settle between changes and start moving again).
-enum class Changes { never, everyBlock, nowAndThen };
+enum class Changes
+{
+    never,
+    everyBlock,
+    nowAndThen
+};
 
 // Runs both engines side by side; returns the number of frames compared.
 long compare (double rate, double seconds, bool hostile, Changes changes, unsigned seed, bool wideLanes)
@@ -156,15 +175,18 @@ long compare (double rate, double seconds, bool hostile, Changes changes, unsign
             referencePeak = std::max (referencePeak, reference.meter);
             if (! sameBits (outL[i], expected.left) || ! sameBits (outR[i], expected.right))
             {
-                ADD_FAILURE() << (wideLanes ? "8-lane" : "4-lane") << " output differs at " << rate << " Hz, frame " << done + static_cast<long> (i) << ": "
-                              << outL[i] << ", " << outR[i] << " instead of " << expected.left << ", " << expected.right;
+                ADD_FAILURE() << (wideLanes ? "8-lane" : "4-lane") << " output differs at " << rate << " Hz, frame "
+                              << done + static_cast<long> (i) << ": " << outL[i] << ", " << outR[i] << " instead of " << expected.left
+                              << ", " << expected.right;
                 return -1;
             }
         }
         if (! sameBits (meterPeak, referencePeak) || ! sameBits (engine.readings().meter, reference.meter)
-            || ! sameBits (engine.readings().envelope, reference.envelope) || ! sameBits (engine.readings().breathingGain, reference.breathingGain))
+            || ! sameBits (engine.readings().envelope, reference.envelope)
+            || ! sameBits (engine.readings().breathingGain, reference.breathingGain))
         {
-            ADD_FAILURE() << (wideLanes ? "8-lane" : "4-lane") << " published values differ at " << rate << " Hz after frame " << done + count;
+            ADD_FAILURE() << (wideLanes ? "8-lane" : "4-lane") << " published values differ at " << rate << " Hz after frame "
+                          << done + count;
             return -1;
         }
         done += count;
@@ -212,7 +234,8 @@ TEST_P (EngineReference, BlockEngineMatchesThePlainEngineOverMinutes)
 
 INSTANTIATE_TEST_SUITE_P (Lanes, EngineReference,
                           testing::Values (Run { false, testsupport::FloatingPoint::host }, Run { true, testsupport::FloatingPoint::host },
-                                           Run { false, testsupport::FloatingPoint::strict }, Run { true, testsupport::FloatingPoint::strict }),
+                                           Run { false, testsupport::FloatingPoint::strict },
+                                           Run { true, testsupport::FloatingPoint::strict }),
                           [] (const testing::TestParamInfo<Run>& run) { return run.param.name(); });
 
 TEST (EngineLanes, EightLanesAreChosenWhereTheProcessorHasThem)
@@ -246,7 +269,8 @@ TEST (EngineLanes, SingleTicksAndBlocksAgree)
         for (std::size_t i = 0; i < left.size(); ++i)
         {
             const auto out = ticks.tick (left[i], right[i]);
-            ASSERT_TRUE (sameBits (out.left, outL[i]) && sameBits (out.right, outR[i])) << testsupport::floatingPointName (mode) << ", frame " << i;
+            ASSERT_TRUE (sameBits (out.left, outL[i]) && sameBits (out.right, outR[i]))
+                << testsupport::floatingPointName (mode) << ", frame " << i;
         }
     }
 }

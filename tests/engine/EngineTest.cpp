@@ -46,11 +46,15 @@ float settleOn (kestrand::Engine& engine, float level, double seconds)
 
 TEST_F (Engine, LineLengthsFollowTheRateAndStayOdd)
 {
-    struct Case { double rate; std::vector<std::size_t> expected; };
+    struct Case
+    {
+        double rate;
+        std::vector<std::size_t> expected;
+    };
     const Case cases[] = {
         { 48000.0, { 1427, 1781, 1973, 2099, 2299, 2559, 2847, 3251 } },
         { 44100.0, { 1311, 1637, 1813, 1927, 2113, 2351, 2615, 2987 } },
-        { 1000.0, { 239, 297, 329, 351, 383, 427, 475, 543 } },   // clamped to 8000 Hz
+        { 1000.0, { 239, 297, 329, 351, 383, 427, 475, 543 } }, // clamped to 8000 Hz
     };
     for (const auto& c : cases)
     {
@@ -82,7 +86,11 @@ TEST_F (Engine, DryMixPassesTheSanitisedInputExactly)
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case { float in; float expected; };
+    struct Case
+    {
+        float in;
+        float expected;
+    };
     for (const auto c : { Case { nan, 0.0f }, Case { inf, 0.0f }, Case { -inf, 0.0f }, Case { 100.0f, 16.0f }, Case { -100.0f, -16.0f } })
     {
         const auto out = engine.tick (c.in, c.in);
@@ -120,7 +128,11 @@ TEST_F (Engine, AnImpulseInEitherChannelAloneReturnsThroughEveryLineItFeeds)
 
 TEST_F (Engine, DecayFollowsSpaceForEveryLine)
 {
-    struct Case { float space; double seconds; };
+    struct Case
+    {
+        float space;
+        double seconds;
+    };
     for (const auto c : { Case { 0.0f, 0.6 }, Case { 0.55f, 0.6 + 9.4 * 0.3025 }, Case { 1.0f, 10.0 } })
     {
         Settings s;
@@ -151,14 +163,16 @@ TEST_F (Engine, DampingCutoffFollowsWarmthAndTheRate)
 
 TEST_F (Engine, OutputTrimTargets)
 {
-    struct Case { float outputDb; bool bypass; double expected; double tolerance; };
+    struct Case
+    {
+        float outputDb;
+        bool bypass;
+        double expected;
+        double tolerance;
+    };
     const Case cases[] = {
-        { 0.000005f, false, 1.0, 0.0 },
-        { 0.0f, false, 1.0, 0.0 },
-        { -24.0f, false, 0.0631, 1.0e-4 },
-        { 6.0f, false, 1.9953, 1.0e-4 },
-        { -24.0f, true, 1.0, 0.0 },
-        { 40.0f, false, 1.9953, 1.0e-4 },   // clamped to +6 dB
+        { 0.000005f, false, 1.0, 0.0 },  { 0.0f, false, 1.0, 0.0 },  { -24.0f, false, 0.0631, 1.0e-4 },
+        { 6.0f, false, 1.9953, 1.0e-4 }, { -24.0f, true, 1.0, 0.0 }, { 40.0f, false, 1.9953, 1.0e-4 }, // clamped to +6 dB
     };
     for (const auto& c : cases)
     {
@@ -215,10 +229,22 @@ TEST_F (Engine, NonFiniteAndHugeInputsActLikeTheirSanitisedValues)
         float cleanL = l, cleanR = r;
         switch (i % 97)
         {
-            case 0: l = nan; cleanL = 0.0f; break;
-            case 1: r = -inf; cleanR = 0.0f; break;
-            case 2: l = 100.0f; cleanL = 16.0f; break;
-            case 3: r = -1.0e30f; cleanR = -16.0f; break;
+            case 0:
+                l = nan;
+                cleanL = 0.0f;
+                break;
+            case 1:
+                r = -inf;
+                cleanR = 0.0f;
+                break;
+            case 2:
+                l = 100.0f;
+                cleanL = 16.0f;
+                break;
+            case 3:
+                r = -1.0e30f;
+                cleanR = -16.0f;
+                break;
             default: break;
         }
         const auto a = hostile.tick (l, r);

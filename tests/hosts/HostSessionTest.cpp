@@ -32,7 +32,8 @@ protected:
     juce::AudioProcessorParameter* own (const juce::String& name) const
     {
         for (auto* parameter : plugin->getParameters())
-            if (parameter->getName (100) == name && (juce::String (GetParam().format) != "LV2" || parameter != plugin->getBypassParameter()))
+            if (parameter->getName (100) == name
+                && (juce::String (GetParam().format) != "LV2" || parameter != plugin->getBypassParameter()))
                 return parameter;
         ADD_FAILURE() << GetParam().format << " has no parameter " << name;
         return nullptr;
@@ -82,7 +83,11 @@ TEST_P (HostSession, BothBypassesFadeToTheDryInputAndBack)
 {
     // The plug-in's own Bypass (its parameter, as automation or the editor's button set it) and
     // the host's bypass; in VST3 they are one parameter, in LV2 the host's is the enabled port.
-    struct Way { const char* name; juce::AudioProcessorParameter* parameter; };
+    struct Way
+    {
+        const char* name;
+        juce::AudioProcessorParameter* parameter;
+    };
     const Way ways[] = { { "the plug-in's Bypass parameter", own ("Bypass") }, { "the host's bypass", plugin->getBypassParameter() } };
 
     own ("Mix")->setValueNotifyingHost (0.8f);
@@ -111,7 +116,8 @@ TEST_P (HostSession, AnOfflineRenderStartsFromSilence)
     plugin->setNonRealtime (true);
     const auto [offlineIn, offlineOut] = play (1, false);
     for (int channel = 0; channel < 2; ++channel)
-        EXPECT_EQ (offlineOut.getMagnitude (channel, 0, blockSize), 0.0f) << GetParam().format << ": an offline render carries the tail of what played before it";
+        EXPECT_EQ (offlineOut.getMagnitude (channel, 0, blockSize), 0.0f)
+            << GetParam().format << ": an offline render carries the tail of what played before it";
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, HostSession, testing::ValuesIn (testsupport::bundles), testsupport::bundleName);
@@ -161,12 +167,14 @@ TEST (Lv2Host, HearsEveryValueAfterCreationAndAfterAStateRestore)
 
     runBlock (*plugin);
     for (std::size_t i = 0; i < ownParameters.size(); ++i)
-        EXPECT_GE (heard.times[ownParameters[i]->getParameterIndex()], 1) << ownParameters[i]->getName (100) << " was never told after creation";
+        EXPECT_GE (heard.times[ownParameters[i]->getParameterIndex()], 1)
+            << ownParameters[i]->getName (100) << " was never told after creation";
 
     // A state with every value away from its default, saved by another instance.
     for (auto* parameter : source->getParameters())
         if (parameter != source->getBypassParameter())
-            parameter->setValueNotifyingHost (parameter->getName (100) == "Bypass" || parameter->getName (100) == "Mix lock" ? 1.0f : 0.37f);
+            parameter->setValueNotifyingHost (parameter->getName (100) == "Bypass" || parameter->getName (100) == "Mix lock" ? 1.0f
+                                                                                                                             : 0.37f);
     runBlock (*source);
     juce::MemoryBlock state;
     source->getStateInformation (state);
@@ -186,7 +194,8 @@ TEST (Lv2Host, HearsEveryValueAfterCreationAndAfterAStateRestore)
     plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     runBlock (*plugin);
     for (auto* parameter : ownParameters)
-        EXPECT_GE (heard.times[parameter->getParameterIndex()], 1) << parameter->getName (100) << " was not told again after restoring the same state";
+        EXPECT_GE (heard.times[parameter->getParameterIndex()], 1)
+            << parameter->getName (100) << " was not told again after restoring the same state";
 
     for (auto* parameter : ownParameters)
         parameter->removeListener (&heard);

@@ -57,7 +57,8 @@ TEST_P (HostTest, ProcessesStereoAudio)
     {
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)
-                buffer.setSample (c, i, block < 10 ? 0.5f * std::sin (0.05f * static_cast<float> (i + 512 * block) * static_cast<float> (c + 1)) : 0.0f);
+                buffer.setSample (
+                    c, i, block < 10 ? 0.5f * std::sin (0.05f * static_cast<float> (i + 512 * block) * static_cast<float> (c + 1)) : 0.0f);
         plugin->processBlock (buffer, midi);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)

@@ -1,7 +1,7 @@
 #include "testsupport/HostDriver.h"
 #include "testsupport/HostedPlugin.h"
-#include "testsupport/MessageQueue.h"
 #include "testsupport/HostileParameters.h"
+#include "testsupport/MessageQueue.h"
 
 #include <thread>
 
@@ -66,9 +66,8 @@ CodeRange bundleCode (const Bundle& bundle)
 void expectCleanRun (const HostDriver::Report& report, const Bundle& bundle, const std::string& context)
 {
     const auto where = std::string (bundle.format) + ", " + context;
-    EXPECT_FALSE (report.faults.any()) << where << ": " << report.faults.nonFinite << " non-finite and "
-                                       << report.faults.subnormal << " subnormal output samples, the first "
-                                       << report.faults.firstBad;
+    EXPECT_FALSE (report.faults.any()) << where << ": " << report.faults.nonFinite << " non-finite and " << report.faults.subnormal
+                                       << " subnormal output samples, the first " << report.faults.firstBad;
     EXPECT_LE (report.mostInOneBlock, wrapperAllocationsPerBlock (bundle)) << where << ": processBlock allocated";
     EXPECT_EQ (report.automationAllocations, 0) << where << ": a parameter write allocated";
 }
@@ -190,13 +189,15 @@ TEST_P (HostTorture, StateTrafficOnTheMessageThreadWhileAudioRuns)
 
     std::atomic<bool> stop { false };
     std::atomic<long> audioCalls { 0 };
-    std::thread audio ([&] {
-        while (! stop.load())
+    std::thread audio (
+        [&]
         {
-            driver.run (512);
-            audioCalls.fetch_add (1);
-        }
-    });
+            while (! stop.load())
+            {
+                driver.run (512);
+                audioCalls.fetch_add (1);
+            }
+        });
 
     std::mt19937 random (3);
     std::vector<juce::MemoryBlock> savedDuringRun;

@@ -9,9 +9,8 @@ TEST (Parameters, HostSeesNineParametersInOrderWithTheirNames)
     KestrandProcessor processor;
     const auto& list = processor.getParameters();
     const char* expected[][2] = {
-        { "breathing", "Breathing Room" }, { "space", "Space" }, { "bloom", "Bloom" },
-        { "warmth", "Warmth" }, { "mix", "Mix" }, { "sensitivity", "Sensitivity" },
-        { "bypass", "Bypass" }, { "output", "Output trim" }, { "mixlock", "Mix lock" },
+        { "breathing", "Breathing Room" }, { "space", "Space" },   { "bloom", "Bloom" },        { "warmth", "Warmth" },    { "mix", "Mix" },
+        { "sensitivity", "Sensitivity" },  { "bypass", "Bypass" }, { "output", "Output trim" }, { "mixlock", "Mix lock" },
     };
     ASSERT_EQ (list.size(), 9);
     for (int i = 0; i < 9; ++i)
@@ -31,8 +30,8 @@ TEST (Parameters, DefaultsAndTheLivePatch)
 {
     KestrandProcessor processor;
     const std::pair<const char*, float> defaults[] = {
-        { "breathing", 0.65f }, { "space", 0.55f }, { "bloom", 700.0f }, { "warmth", 0.55f }, { "mix", 0.3f },
-        { "sensitivity", -30.0f }, { "bypass", 0.0f }, { "output", 0.0f }, { "mixlock", 0.0f },
+        { "breathing", 0.65f },    { "space", 0.55f }, { "bloom", 700.0f }, { "warmth", 0.55f }, { "mix", 0.3f },
+        { "sensitivity", -30.0f }, { "bypass", 0.0f }, { "output", 0.0f },  { "mixlock", 0.0f },
     };
     for (const auto& [id, value] : defaults)
         EXPECT_FLOAT_EQ (plain (processor, id), value) << id;
@@ -50,18 +49,16 @@ TEST (Parameters, DefaultsAndTheLivePatch)
 
 TEST (Parameters, SetParameterSnapsAndClampsPlainValues)
 {
-    struct Case { const char* id; float requested; float stored; };
+    struct Case
+    {
+        const char* id;
+        float requested;
+        float stored;
+    };
     const Case cases[] = {
-        { "bloom", 700.4f, 700.0f },
-        { "bloom", 1234.6f, 1235.0f },
-        { "output", 10.0f, 6.0f },
-        { "output", -3.14f, -3.1f },
-        { "sensitivity", -60.0f, -54.0f },
-        { "sensitivity", -12.34f, -12.3f },
-        { "mix", 0.456f, 0.46f },
-        { "space", -1.0f, 0.0f },
-        { "bypass", 1.0f, 1.0f },
-        { "mixlock", 0.7f, 1.0f },
+        { "bloom", 700.4f, 700.0f },       { "bloom", 1234.6f, 1235.0f },      { "output", 10.0f, 6.0f }, { "output", -3.14f, -3.1f },
+        { "sensitivity", -60.0f, -54.0f }, { "sensitivity", -12.34f, -12.3f }, { "mix", 0.456f, 0.46f },  { "space", -1.0f, 0.0f },
+        { "bypass", 1.0f, 1.0f },          { "mixlock", 0.7f, 1.0f },
     };
     for (const auto& c : cases)
     {

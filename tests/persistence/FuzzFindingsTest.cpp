@@ -60,7 +60,12 @@ TEST (FuzzFindings, AProcessingInstructionInsideAnElementIsRefusedRatherThanHang
 
     const auto state = stateXml (processor)->toString (juce::XmlElement::TextFormat().singleLine());
     const auto damaged = state.replace ("<Comparisons>", "<Comparisons><?pi data?>text");
-    withoutHanging ("restoring the state", [&] { restoreState (processor, stateBlock (damaged)); return 0; });
+    withoutHanging ("restoring the state",
+                    [&]
+                    {
+                        restoreState (processor, stateBlock (damaged));
+                        return 0;
+                    });
     EXPECT_FALSE (processor.resetPending.load()) << "the damaged state was restored";
 }
 
@@ -70,8 +75,9 @@ TEST (FuzzFindings, AProcessingInstructionInsideAnElementIsRefusedRatherThanHang
 // the sound, and saving again in another instance gave other bytes.
 TEST (FuzzFindings, ARestoredValueBetweenStepsIsSavedAsTheParameterHoldsIt)
 {
-    const std::pair<const char*, const char*> offGrid[] = { { "bloom", "700.4" }, { "mix", "0.2999829991186066" },
-                                                            { "sensitivity", "-30.04" }, { "output", "0.02" } };
+    const std::pair<const char*, const char*> offGrid[] = {
+        { "bloom", "700.4" }, { "mix", "0.2999829991186066" }, { "sensitivity", "-30.04" }, { "output", "0.02" }
+    };
     for (const auto& [id, text] : offGrid)
     {
         KestrandProcessor processor;

@@ -21,8 +21,8 @@ constexpr float fileOutput = -3.0f;
 std::string presetText (const std::map<std::string, const char*>& overrides = {}, const char* root = "KestrandPreset")
 {
     const std::pair<const char*, const char*> attributes[] = {
-        { "format", "1" }, { "breathing", "0.5" }, { "space", "0.6" }, { "bloom", "900" }, { "warmth", "0.4" },
-        { "mix", "0.8" }, { "sensitivity", "-20" }, { "bypass", "0" }, { "output", "-3" },
+        { "format", "1" }, { "breathing", "0.5" },   { "space", "0.6" }, { "bloom", "900" }, { "warmth", "0.4" },
+        { "mix", "0.8" },  { "sensitivity", "-20" }, { "bypass", "0" },  { "output", "-3" },
     };
 
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<";
@@ -241,10 +241,12 @@ TEST (PresetFiles, DevicesPipesAndLinksToThemAreNotPresets)
 
     const auto pipe = temp.file ("pipe.kestrand");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-    auto opening = std::async (std::launch::async, [&] {
-        KestrandProcessor processor;
-        return processor.loadPresetFile (pipe).getErrorMessage();
-    });
+    auto opening = std::async (std::launch::async,
+                               [&]
+                               {
+                                   KestrandProcessor processor;
+                                   return processor.loadPresetFile (pipe).getErrorMessage();
+                               });
 
     if (opening.wait_for (std::chrono::seconds (5)) != std::future_status::ready)
     {
@@ -261,7 +263,8 @@ TEST (PresetFiles, HostileXmlIsUnsupportedAndRefusedQuickly)
     TempFolder temp;
     const auto valid = presetText();
     const auto rootStart = valid.find ("<KestrandPreset");
-    const auto withPrologue = [&] (const std::string& prologue) { return valid.substr (0, rootStart) + prologue + valid.substr (rootStart); };
+    const auto withPrologue = [&] (const std::string& prologue)
+    { return valid.substr (0, rootStart) + prologue + valid.substr (rootStart); };
 
     // A document type read from a local file beside the preset, which JUCE would resolve
     // through the preset's own location.

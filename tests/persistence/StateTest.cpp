@@ -92,7 +92,9 @@ struct TwinProcessors
 };
 } // namespace
 
-class StateRoundTrip : public testing::TestWithParam<int> {};
+class StateRoundTrip : public testing::TestWithParam<int>
+{
+};
 
 TEST_P (StateRoundTrip, RestoresParametersBothBanksAndTheSelectedBank)
 {
@@ -102,7 +104,8 @@ TEST_P (StateRoundTrip, RestoresParametersBothBanksAndTheSelectedBank)
     original.selectBank (selected);
     setPlain (original, "warmth", 0.91f); // a live edit of the selected bank, not yet stored
     const auto expectedBanks = savedBanks (original);
-    EXPECT_FLOAT_EQ (expectedBanks[static_cast<std::size_t> (selected)][kestrand::patchPosition::warmth], 0.91f) << "the selected bank is saved live";
+    EXPECT_FLOAT_EQ (expectedBanks[static_cast<std::size_t> (selected)][kestrand::patchPosition::warmth], 0.91f)
+        << "the selected bank is saved live";
 
     KestrandProcessor restored;
     restoreState (restored, saveState (original));
@@ -361,7 +364,8 @@ TEST (State, HostileXmlIsRefusedBeforeParsing)
         { "billion laughs", withPrologue (laughs).replace ("value=\"0.33", "value=\"&l9;0.33") },
         { "100k nested elements", withinRoot (deep) },
         { "too many references in one value", withinRoot ("<x v=\"" + references + "\"/>") },
-        { "overlong UTF-8 for '<'", withinRoot (juce::String::fromUTF8 ("\xc0\xbc" "a>")) },
+        { "overlong UTF-8 for '<'", withinRoot (juce::String::fromUTF8 ("\xc0\xbc"
+                                                                        "a>")) },
         { "text past 1 MiB", withinRoot (juce::String::repeatedString (" ", 1048576)) },
     };
 

@@ -19,40 +19,46 @@ TEST (Concurrency, StateBanksAndSoundsWhileAudioRuns)
     std::atomic<bool> outputFinite { true };
     std::vector<juce::MemoryBlock> savedStates;
 
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int block = 0; ! stop.load(); ++block)
+    std::thread audio (
+        [&]
         {
-            fill (buffer, [block] (int channel, int i) { return (i + block + channel) % 97 == 0 ? 0.5f : 0.0f; });
-            processor.processBlock (buffer, midi);
-            for (int channel = 0; channel < 2; ++channel)
-                if (! std::isfinite (buffer.getMagnitude (channel, 0, blockSize)))
-                    outputFinite.store (false);
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            for (int block = 0; ! stop.load(); ++block)
+            {
+                fill (buffer, [block] (int channel, int i) { return (i + block + channel) % 97 == 0 ? 0.5f : 0.0f; });
+                processor.processBlock (buffer, midi);
+                for (int channel = 0; channel < 2; ++channel)
+                    if (! std::isfinite (buffer.getMagnitude (channel, 0, blockSize)))
+                        outputFinite.store (false);
+            }
+        });
 
-    std::thread host ([&] {
-        for (int round = 0; round < rounds; ++round)
+    std::thread host (
+        [&]
         {
-            juce::MemoryBlock state;
-            processor.getStateInformation (state);
-            processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-            if (round % 10 == 0)
-                savedStates.push_back (state);
-        }
-    });
+            for (int round = 0; round < rounds; ++round)
+            {
+                juce::MemoryBlock state;
+                processor.getStateInformation (state);
+                processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                if (round % 10 == 0)
+                    savedStates.push_back (state);
+            }
+        });
 
-    std::thread user ([&] {
-        for (int round = 0; round < rounds; ++round)
+    std::thread user (
+        [&]
         {
-            processor.selectBank (round % 2);
-            processor.loadPreset (round % 20);
-            if (round % 3 == 0)
-                processor.copyToOtherBank();
-            (void) processor.matchingPreset();
-        }
-    });
+            for (int round = 0; round < rounds; ++round)
+            {
+                processor.selectBank (round % 2);
+                processor.loadPreset (round % 20);
+                if (round % 3 == 0)
+                    processor.copyToOtherBank();
+                (void) processor.matchingPreset();
+            }
+        });
 
     host.join();
     user.join();

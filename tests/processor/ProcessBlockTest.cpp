@@ -54,7 +54,12 @@ TEST_F (ProcessBlock, IdentityTowardsTheHost)
 TEST_F (ProcessBlock, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { Set in; Set out; bool accepted; };
+    struct Case
+    {
+        Set in;
+        Set out;
+        bool accepted;
+    };
     const Case cases[] = {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
@@ -70,8 +75,7 @@ TEST_F (ProcessBlock, AcceptsOnlyMatchingMonoOrStereoLayouts)
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);
         layout.outputBuses.add (c.out);
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
     }
 }
 
@@ -235,7 +239,8 @@ TEST_F (ProcessBlock, EachOfflineRenderStartsFromSilenceAndKeepsItsOwnTail)
         run (processor, buffer, 20, sound);
         processor.setNonRealtime (true);
         run (processor, buffer, 1, silence);
-        EXPECT_EQ (peakOf (buffer, 0) + peakOf (buffer, 1), 0.0f) << "render " << render << " starts with the tail of what played before it";
+        EXPECT_EQ (peakOf (buffer, 0) + peakOf (buffer, 1), 0.0f)
+            << "render " << render << " starts with the tail of what played before it";
 
         // Within the render the reverb rings on as usual.
         run (processor, buffer, 20, sound);

@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 #include "testsupport/HostDriver.h"
-#include "testsupport/MessageQueue.h"
 #include "testsupport/HostileParameters.h"
+#include "testsupport/MessageQueue.h"
 #include "testsupport/PersistenceHarness.h"
 
 #include <thread>
@@ -20,9 +20,8 @@ constexpr double secondsPerSetting = 0.25;
 
 void expectCleanRun (const HostDriver::Report& report, const std::string& context)
 {
-    EXPECT_FALSE (report.faults.any()) << context << ": " << report.faults.nonFinite << " non-finite and "
-                                       << report.faults.subnormal << " subnormal output samples, the first "
-                                       << report.faults.firstBad;
+    EXPECT_FALSE (report.faults.any()) << context << ": " << report.faults.nonFinite << " non-finite and " << report.faults.subnormal
+                                       << " subnormal output samples, the first " << report.faults.firstBad;
     EXPECT_EQ (report.processAllocations, 0) << context << ": processBlock allocated";
     EXPECT_EQ (report.automationAllocations, 0) << context << ": a parameter write allocated";
 }
@@ -126,45 +125,49 @@ TEST (ProcessorTorture, StateTrafficFromAnotherThreadWhileAudioRunsAndTheEditorI
 
     std::atomic<bool> stop { false };
     std::atomic<long> audioCalls { 0 };
-    std::thread audio ([&] {
-        while (! stop.load())
+    std::thread audio (
+        [&]
         {
-            driver.run (512);
-            audioCalls.fetch_add (1);
-        }
-    });
+            while (! stop.load())
+            {
+                driver.run (512);
+                audioCalls.fetch_add (1);
+            }
+        });
 
     std::atomic<bool> hostDone { false };
     std::vector<juce::MemoryBlock> savedDuringRun;
-    std::thread host ([&] {
-        std::mt19937 random (5);
-        for (int round = 0; round < rounds; ++round)
+    std::thread host (
+        [&]
         {
-            // Let some audio through between state calls.
-            for (const auto target = audioCalls.load() + 1; audioCalls.load() < target && ! stop.load();)
-                std::this_thread::yield();
-
-            auto state = saveState (processor);
-            switch (round % 4)
+            std::mt19937 random (5);
+            for (int round = 0; round < rounds; ++round)
             {
-                case 0: restoreState (processor, state); break;
-                case 1: restoreState (processor, sounds[static_cast<std::size_t> (round) % sounds.size()]); break;
-                case 2:
+                // Let some audio through between state calls.
+                for (const auto target = audioCalls.load() + 1; audioCalls.load() < target && ! stop.load();)
+                    std::this_thread::yield();
+
+                auto state = saveState (processor);
+                switch (round % 4)
                 {
-                    // A damaged copy: cut short, or one byte changed.
-                    auto damaged = state;
-                    if (random() % 2 == 0)
-                        damaged.setSize (random() % damaged.getSize());
-                    else
-                        damaged[static_cast<int> (random() % damaged.getSize())] = static_cast<char> (random());
-                    restoreState (processor, damaged);
-                    break;
+                    case 0: restoreState (processor, state); break;
+                    case 1: restoreState (processor, sounds[static_cast<std::size_t> (round) % sounds.size()]); break;
+                    case 2:
+                    {
+                        // A damaged copy: cut short, or one byte changed.
+                        auto damaged = state;
+                        if (random() % 2 == 0)
+                            damaged.setSize (random() % damaged.getSize());
+                        else
+                            damaged[static_cast<int> (random() % damaged.getSize())] = static_cast<char> (random());
+                        restoreState (processor, damaged);
+                        break;
+                    }
+                    default: savedDuringRun.push_back (std::move (state)); break;
                 }
-                default: savedDuringRun.push_back (std::move (state)); break;
             }
-        }
-        hostDone.store (true);
-    });
+            hostDone.store (true);
+        });
 
     juce::Image canvas (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
     int paints = 0;

@@ -67,12 +67,15 @@ TEST (Sounds, IndicesOutsideTheTableChangeNothing)
 TEST (Sounds, MatchingHonoursEachValuesToleranceAndBypass)
 {
     // The live values sit on the parameters' step grid; the tolerances absorb rounding only.
-    struct Case { const char* id; float offset; bool matches; };
+    struct Case
+    {
+        const char* id;
+        float offset;
+        bool matches;
+    };
     const Case cases[] = {
-        { "breathing", 0.00009f, true }, { "breathing", 0.00011f, false },
-        { "space", -0.00009f, true },    { "space", -0.00011f, false },
-        { "mix", 0.00009f, true },       { "mix", 0.00011f, false },
-        { "bloom", 0.009f, true },       { "bloom", 0.011f, false },
+        { "breathing", 0.00009f, true },  { "breathing", 0.00011f, false },  { "space", -0.00009f, true }, { "space", -0.00011f, false },
+        { "mix", 0.00009f, true },        { "mix", 0.00011f, false },        { "bloom", 0.009f, true },    { "bloom", 0.011f, false },
         { "sensitivity", -0.009f, true }, { "sensitivity", -0.011f, false },
     };
 

@@ -3,9 +3,9 @@
 
 #include "AudioFileIo.h"
 #include "DemoPhrase.h"
-#include "processor/PluginProcessor.h"
 #include "Render.h"
 #include "RenderOptions.h"
+#include "processor/PluginProcessor.h"
 #include "testsupport/ImpulseEchoes.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,8 @@ class RenderToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrand-render-test-" + juce::Uuid().toString());
+        folder =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrand-render-test-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory());
     }
 
@@ -170,8 +171,9 @@ TEST (RenderOptions, AcceptsEveryFormOfAGoodCommand)
     const auto edges = parsed ({ "--set", "bloom=80", "in.wav", "--set=sensitivity=-54", "--set", "bypass=on", "--set", "mixlock=false",
                                  "--tail=0", "--block", "65536", "--format", "float", "out.wav", "--set", "output=6" });
     ASSERT_EQ (edges.settings.size(), 5u);
-    const std::pair<const char*, float> expected[] { { "bloom", 80.0f }, { "sensitivity", -54.0f }, { "bypass", 1.0f },
-                                                      { "mixlock", 0.0f }, { "output", 6.0f } };
+    const std::pair<const char*, float> expected[] {
+        { "bloom", 80.0f }, { "sensitivity", -54.0f }, { "bypass", 1.0f }, { "mixlock", 0.0f }, { "output", 6.0f }
+    };
     for (std::size_t i = 0; i < edges.settings.size(); ++i)
     {
         EXPECT_STREQ (edges.settings[i].parameter->id, expected[i].first);
@@ -191,8 +193,9 @@ TEST (RenderOptions, AcceptsEveryFormOfAGoodCommand)
         EXPECT_EQ (parsed (arguments).command, Command::help);
 
     // Factory sounds by name in any letter case, or by index.
-    const std::pair<const char*, int> presets[] { { "Slow Exhale", 2 }, { "slow exhale", 2 }, { "MIST ON THE MASTER", 19 },
-                                                   { "0", 0 }, { "19", 19 } };
+    const std::pair<const char*, int> presets[] {
+        { "Slow Exhale", 2 }, { "slow exhale", 2 }, { "MIST ON THE MASTER", 19 }, { "0", 0 }, { "19", 19 }
+    };
     for (const auto& [name, index] : presets)
         EXPECT_EQ (parsed ({ "--demo", "demo.wav", "--preset", name }).presetIndex, index) << name;
     EXPECT_EQ (parsed ({ "in.wav", "out.wav", "--preset-file", "night.kestrand" }).presetFile, "night.kestrand");
@@ -213,8 +216,9 @@ TEST_F (RenderToolTest, DryRoundTripKeepsWidthRateFormatAndEverySample)
         const char* format;
         const char* block;
     };
-    const Case cases[] { { 1, 44100.0, "24", "512" }, { 2, 48000.0, "float", "100" }, { 2, 96000.0, "24", "1" },
-                         { 1, 22050.0, "float", "4096" } };
+    const Case cases[] {
+        { 1, 44100.0, "24", "512" }, { 2, 48000.0, "float", "100" }, { 2, 96000.0, "24", "1" }, { 1, 22050.0, "float", "4096" }
+    };
 
     for (const auto& c : cases)
     {
@@ -225,8 +229,8 @@ TEST_F (RenderToolTest, DryRoundTripKeepsWidthRateFormatAndEverySample)
         writeAudioFile (folder.getChildFile ("in.wav"), wav, input, c.rate, 32);
 
         // mix 0 passes the input through unchanged, so every sample can be checked.
-        const auto result = run (parsed ({ path ("in.wav"), path ("out.wav"), "--set", "mix=0", "--tail", "0.1", "--format", c.format,
-                                           "--block", c.block }));
+        const auto result = run (
+            parsed ({ path ("in.wav"), path ("out.wav"), "--set", "mix=0", "--tail", "0.1", "--format", c.format, "--block", c.block }));
         ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
 
         const auto out = readWav (folder.getChildFile ("out.wav"));
@@ -259,7 +263,8 @@ TEST_F (RenderToolTest, AnImpulseInOneChannelAloneIsRenderedWithItsEchoes)
         juce::WavAudioFormat wav;
         writeAudioFile (folder.getChildFile ("in.wav"), wav, input, 48000.0, 32);
 
-        const auto result = run (parsed ({ path ("in.wav"), path ("out.wav"), "--set", "mix=1", "--set", "breathing=0", "--format", "float", "--tail", "0" }));
+        const auto result = run (
+            parsed ({ path ("in.wav"), path ("out.wav"), "--set", "mix=1", "--set", "breathing=0", "--format", "float", "--tail", "0" }));
         ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
         const auto out = readWav (folder.getChildFile ("out.wav"));
         ASSERT_EQ (out.audio.getNumSamples(), impulse.silentUntil);
@@ -356,11 +361,13 @@ TEST_F (RenderToolTest, StartsFromAFactorySoundOrAPresetFileWithSetOnTop)
         arguments.insert (arguments.end(), c.extra.begin(), c.extra.end());
         int match = -2;
         float mix = -1.0f, output = 99.0f;
-        const auto result = run (parsed (arguments), [&] (const BlockReport& report) {
-            match = report.processor.matchingPreset();
-            mix = report.processor.settings().mix;
-            output = report.processor.settings().output;
-        });
+        const auto result = run (parsed (arguments),
+                                 [&] (const BlockReport& report)
+                                 {
+                                     match = report.processor.matchingPreset();
+                                     mix = report.processor.settings().mix;
+                                     output = report.processor.settings().output;
+                                 });
         ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
         EXPECT_EQ (match, c.expectedMatch) << c.extra[1];
         EXPECT_FLOAT_EQ (mix, c.expectedMix) << c.extra[1];
@@ -464,13 +471,16 @@ TEST (DemoPhrase, ReverbRetreatsUnderTheNotesAndBloomsInTheGaps)
     RenderOptions options;
     options.tailSeconds = 2.0;
     const auto discard = [] (const juce::AudioBuffer<float>&, int) { return juce::Result::ok(); };
-    const auto result = render (demoInput(), options, discard, [&] (const BlockReport& report) {
-        gains.emplace_back (static_cast<double> (report.framesDone) / report.sampleRate, report.processor.breathingGain.load());
-    });
+    const auto result =
+        render (demoInput(), options, discard,
+                [&] (const BlockReport& report) {
+                    gains.emplace_back (static_cast<double> (report.framesDone) / report.sampleRate, report.processor.breathingGain.load());
+                });
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
     ASSERT_FALSE (gains.empty());
 
-    const auto gainsBetween = [&] (double from, double to) {
+    const auto gainsBetween = [&] (double from, double to)
+    {
         float lowest = 1.0f, highest = 0.0f;
         for (const auto& [time, gain] : gains)
             if (time >= from && time <= to)

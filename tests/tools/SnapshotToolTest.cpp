@@ -1,7 +1,7 @@
-#include "editor/Palette.h"
 #include "Playback.h"
-#include "processor/PluginProcessor.h"
 #include "SnapshotOptions.h"
+#include "editor/Palette.h"
+#include "processor/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -119,7 +119,8 @@ std::pair<int, juce::String> runSnapshot (const juce::StringArray& arguments)
 // A fresh folder for the pictures, removed afterwards.
 struct SnapshotProgram : testing::Test
 {
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrand-snapshot-test-" + juce::Uuid().toString());
+    const juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrand-snapshot-test-" + juce::Uuid().toString());
 
     void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
     void TearDown() override { folder.deleteRecursively(); }
@@ -138,8 +139,8 @@ TEST_F (SnapshotProgram, DrawsTheEditorIntoAPngWithoutADisplay)
     EXPECT_EQ (image.getHeight(), 720);
 
     const auto missing = folder.getChildFile ("missing.png");
-    const auto [failedCode, failedOutput] = runSnapshot ({ missing.getFullPathName(), "--preset-file",
-                                                           folder.getChildFile ("none.kestrand").getFullPathName() });
+    const auto [failedCode, failedOutput] =
+        runSnapshot ({ missing.getFullPathName(), "--preset-file", folder.getChildFile ("none.kestrand").getFullPathName() });
     EXPECT_EQ (failedCode, 1);
     EXPECT_TRUE (failedOutput.startsWith ("kestrand-snapshot: ")) << failedOutput;
     EXPECT_FALSE (missing.exists()) << "a failed snapshot writes no picture";

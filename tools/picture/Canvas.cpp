@@ -11,7 +11,10 @@ namespace kestrand::picture
 
 namespace
 {
-std::uint8_t toByte (float value) { return (std::uint8_t) juce::jlimit (0, 255, (int) std::lround (value * 255.0f)); }
+std::uint8_t toByte (float value)
+{
+    return (std::uint8_t) juce::jlimit (0, 255, (int) std::lround (value * 255.0f));
+}
 } // namespace
 
 juce::Colour Rgb::toColour (float alpha) const
@@ -47,9 +50,8 @@ Rgb gradient (std::initializer_list<Rgb> stops, float t)
     return mix (first[0], first[1], position - (float) index);
 }
 
-Canvas::Canvas (int widthToUse, int heightToUse, float pixelsPerUnit)
-    : width (widthToUse), height (heightToUse), scale (pixelsPerUnit),
-      pixels ((size_t) widthToUse * (size_t) heightToUse)
+Canvas::Canvas (int widthToUse, int heightToUse, float pixelsPerUnit) :
+    width (widthToUse), height (heightToUse), scale (pixelsPerUnit), pixels ((size_t) widthToUse * (size_t) heightToUse)
 {
 }
 
@@ -81,7 +83,8 @@ void Canvas::composite (const juce::Image& layer, float opacity)
                 continue;
 
             const auto alpha = (float) source.getAlpha() / 255.0f * opacity;
-            const Rgb premultiplied { (float) source.getRed() / 255.0f, (float) source.getGreen() / 255.0f, (float) source.getBlue() / 255.0f };
+            const Rgb premultiplied { (float) source.getRed() / 255.0f, (float) source.getGreen() / 255.0f,
+                                      (float) source.getBlue() / 255.0f };
             auto& pixel = at (x, y);
             pixel = pixel * (1.0f - alpha) + premultiplied * opacity;
         }
@@ -219,7 +222,8 @@ void blurImage (juce::Image& image, float radius)
             const auto byte = [] (float v) { return (juce::uint8) std::clamp ((int) std::lround (v), 0, 255); };
             const auto alpha = byte (planes[0][i]);
             auto& p = *reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
-            p.setARGB (alpha, std::min (alpha, byte (planes[1][i])), std::min (alpha, byte (planes[2][i])), std::min (alpha, byte (planes[3][i])));
+            p.setARGB (alpha, std::min (alpha, byte (planes[1][i])), std::min (alpha, byte (planes[2][i])),
+                       std::min (alpha, byte (planes[3][i])));
         }
 }
 

@@ -32,7 +32,10 @@ constexpr Rgb hex (std::uint32_t rgb)
     return { (float) ((rgb >> 16) & 0xff) / 255.0f, (float) ((rgb >> 8) & 0xff) / 255.0f, (float) (rgb & 0xff) / 255.0f };
 }
 
-inline Rgb mix (Rgb a, Rgb b, float t) { return a + (b - a) * t; }
+inline Rgb mix (Rgb a, Rgb b, float t)
+{
+    return a + (b - a) * t;
+}
 
 float clamp01 (float x);
 float smoothstep (float edge0, float edge1, float x);

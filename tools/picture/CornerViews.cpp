@@ -40,12 +40,29 @@ public:
     }
 
 private:
-    MountainRange far { { { -10, 150 }, { 20, 138 }, { 70, 152 }, { 140, 121 }, { 200, 146 }, { 262, 132 }, { 310, 150 } }, distantRange, 411 };
-    MountainRange massifs { { { -10, 205 }, { 18, 142 }, { 58, 100 }, { 100, 156 }, { 128, 172 }, { 150, 160 }, { 172, 138 }, { 210, 108 }, { 240, 140 }, { 268, 148 }, { 305, 178 } },
-                            { 0.3f, 224.0f, 45.0f, 0.08f, 220.0f, 325.0f, palette::haze }, 412 };
+    MountainRange far { { { -10, 150 }, { 20, 138 }, { 70, 152 }, { 140, 121 }, { 200, 146 }, { 262, 132 }, { 310, 150 } },
+                        distantRange,
+                        411 };
+    MountainRange massifs { { { -10, 205 },
+                              { 18, 142 },
+                              { 58, 100 },
+                              { 100, 156 },
+                              { 128, 172 },
+                              { 150, 160 },
+                              { 172, 138 },
+                              { 210, 108 },
+                              { 240, 140 },
+                              { 268, 148 },
+                              { 305, 178 } },
+                            { 0.3f, 224.0f, 45.0f, 0.08f, 220.0f, 325.0f, palette::haze },
+                            412 };
     Glacier glacier { { 166.0f, 132.0f, 10.0f, -16.0f, 0.3f, 1.0f }, 415 };
-    MountainRange leftWall { { { -60, 200 }, { 0, 210 }, { 45, 222 }, { 80, 250 }, { 108, 290 }, { 125, 340 } }, { 0.35f, 228.0f, 22.0f, 0.04f, 255.0f, 335.0f, palette::haze }, 416 };
-    MountainRange rightWall { { { 160, 340 }, { 182, 292 }, { 225, 250 }, { 275, 226 }, { 340, 212 } }, { 0.35f, 238.0f, 22.0f, 0.04f, 255.0f, 335.0f, palette::haze }, 417 };
+    MountainRange leftWall { { { -60, 200 }, { 0, 210 }, { 45, 222 }, { 80, 250 }, { 108, 290 }, { 125, 340 } },
+                             { 0.35f, 228.0f, 22.0f, 0.04f, 255.0f, 335.0f, palette::haze },
+                             416 };
+    MountainRange rightWall { { { 160, 340 }, { 182, 292 }, { 225, 250 }, { 275, 226 }, { 340, 212 } },
+                              { 0.35f, 238.0f, 22.0f, 0.04f, 255.0f, 335.0f, palette::haze },
+                              417 };
 };
 
 // Right: a snowy massif with a sharp main summit and two lesser ones, snowy foothills below.
@@ -61,10 +78,20 @@ public:
 
 private:
     MountainRange far { { { 770, 150 }, { 830, 140 }, { 880, 152 }, { 990, 127 }, { 1040, 146 }, { 1095, 138 } }, distantRange, 421 };
-    MountainRange massif { { { 770, 205 }, { 830, 170 }, { 866, 148 }, { 895, 164 }, { 958, 114 }, { 1012, 148 }, { 1035, 154 }, { 1062, 134 }, { 1095, 156 } },
-                           { 0.3f, 232.0f, 45.0f, 0.08f, 220.0f, 320.0f, palette::haze }, 422 };
+    MountainRange massif { { { 770, 205 },
+                             { 830, 170 },
+                             { 866, 148 },
+                             { 895, 164 },
+                             { 958, 114 },
+                             { 1012, 148 },
+                             { 1035, 154 },
+                             { 1062, 134 },
+                             { 1095, 156 } },
+                           { 0.3f, 232.0f, 45.0f, 0.08f, 220.0f, 320.0f, palette::haze },
+                           422 };
     MountainRange foothills { { { 770, 246 }, { 850, 224 }, { 920, 238 }, { 1000, 228 }, { 1050, 216 }, { 1095, 230 } },
-                              { 0.25f, 300.0f, 10.0f, 0.3f, 250.0f, 325.0f, palette::haze }, 423 };
+                              { 0.25f, 300.0f, 10.0f, 0.3f, 250.0f, 325.0f, palette::haze },
+                              423 };
 };
 } // namespace
 
@@ -79,25 +106,26 @@ void paintCornerViews (Canvas& canvas)
     const auto& left = layout::glacierView;
     const auto& right = layout::mountainView;
 
-    canvas.shade ({ 0.0f, 0.0f, layout::editorWidth, left.getBottom() }, [&] (Rgb& pixelColour, float x, float y)
-    {
-        auto view = daySky (clouds, x, y);
-        if (x < left.getRight())
-            glacierScene.paintOver (view, x, y, pixel);
-        if (x > right.getX())
-            massifScene.paintOver (view, x, y, pixel);
+    canvas.shade ({ 0.0f, 0.0f, layout::editorWidth, left.getBottom() },
+                  [&] (Rgb& pixelColour, float x, float y)
+                  {
+                      auto view = daySky (clouds, x, y);
+                      if (x < left.getRight())
+                          glacierScene.paintOver (view, x, y, pixel);
+                      if (x > right.getX())
+                          massifScene.paintOver (view, x, y, pixel);
 
-        // The valley mist fills the bottom of both views and the ground under the window alike.
-        view = mix (view, palette::haze, smoothstep (265.0f, 330.0f, y));
+                      // The valley mist fills the bottom of both views and the ground under the window alike.
+                      view = mix (view, palette::haze, smoothstep (265.0f, 330.0f, y));
 
-        // Seen through a thin skin of ice: a faint frosted veil over the whole view.
-        view = mix (view, palette::frostWhite, 0.07f + 0.05f * frost.ridged (x / 5.0f, y / 5.0f, 3));
+                      // Seen through a thin skin of ice: a faint frosted veil over the whole view.
+                      view = mix (view, palette::frostWhite, 0.07f + 0.05f * frost.ridged (x / 5.0f, y / 5.0f, 3));
 
-        // Lower down the views dissolve into the frosted panel, along a ragged misty edge.
-        const auto edge = left.getBottom() - 45.0f + 18.0f * veil.fractal (x / 90.0f, y / 40.0f, 5);
-        const auto shown = smoothstep (edge + 15.0f, edge - 50.0f, y);
-        pixelColour = mix (pixelColour, view, shown);
-    });
+                      // Lower down the views dissolve into the frosted panel, along a ragged misty edge.
+                      const auto edge = left.getBottom() - 45.0f + 18.0f * veil.fractal (x / 90.0f, y / 40.0f, 5);
+                      const auto shown = smoothstep (edge + 15.0f, edge - 50.0f, y);
+                      pixelColour = mix (pixelColour, view, shown);
+                  });
 }
 
 } // namespace kestrand::picture

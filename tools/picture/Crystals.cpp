@@ -38,21 +38,27 @@ void drawPrism (juce::Graphics& g, const Prism& prism)
 
     const auto fill = [&] (const juce::Path& face, Rgb bottom, Rgb top, float alpha)
     {
-        g.setGradientFill ({ bottom.toColour (alpha * prism.opacity), prism.base,
-                             top.toColour (alpha * prism.opacity), apex.transformedBy (transform), false });
+        g.setGradientFill ({ bottom.toColour (alpha * prism.opacity), prism.base, top.toColour (alpha * prism.opacity),
+                             apex.transformedBy (transform), false });
         g.fillPath (face, transform);
     };
 
     // Faces: the lit left one, the broad front, the shaded right one, then the tip facets.
-    fill (polygon ({ { -half, 0.0f }, { -quarter, 0.0f }, { -quarter, shoulder }, { -half, shoulder } }), palette::crystalMid, palette::crystalLit, 0.92f);
-    fill (polygon ({ { -quarter, 0.0f }, { quarter, 0.0f }, { quarter, shoulder }, { -quarter, shoulder } }), palette::crystalShade, palette::crystalMid, 0.82f);
-    fill (polygon ({ { quarter, 0.0f }, { half, 0.0f }, { half, shoulder }, { quarter, shoulder } }), palette::crystalEdge, palette::crystalShade, 0.85f);
+    fill (polygon ({ { -half, 0.0f }, { -quarter, 0.0f }, { -quarter, shoulder }, { -half, shoulder } }), palette::crystalMid,
+          palette::crystalLit, 0.92f);
+    fill (polygon ({ { -quarter, 0.0f }, { quarter, 0.0f }, { quarter, shoulder }, { -quarter, shoulder } }), palette::crystalShade,
+          palette::crystalMid, 0.82f);
+    fill (polygon ({ { quarter, 0.0f }, { half, 0.0f }, { half, shoulder }, { quarter, shoulder } }), palette::crystalEdge,
+          palette::crystalShade, 0.85f);
     fill (polygon ({ { -half, shoulder }, { -quarter, shoulder }, apex }), palette::crystalLit, palette::frostWhite, 0.95f);
     fill (polygon ({ { -quarter, shoulder }, { quarter, shoulder }, apex }), palette::crystalMid, palette::crystalLit, 0.9f);
     fill (polygon ({ { quarter, shoulder }, { half, shoulder }, apex }), palette::crystalShade, palette::crystalMid, 0.9f);
 
     // A brighter streak inside the front face, as light caught in the ice.
-    fill (polygon ({ { -quarter * 0.6f, -prism.length * 0.1f }, { -quarter * 0.2f, -prism.length * 0.1f }, { -quarter * 0.2f, shoulder * 0.95f }, { -quarter * 0.6f, shoulder * 0.9f } }),
+    fill (polygon ({ { -quarter * 0.6f, -prism.length * 0.1f },
+                     { -quarter * 0.2f, -prism.length * 0.1f },
+                     { -quarter * 0.2f, shoulder * 0.95f },
+                     { -quarter * 0.6f, shoulder * 0.9f } }),
           palette::crystalLit, palette::frostWhite, 0.5f);
 
     // Edges: white along the lit ridges, a fine dark outline around the whole crystal.

@@ -40,10 +40,10 @@ const Area mountainView { 780.0f, 0.0f, 300.0f, 370.0f };
 // The open field for the seven knobs and their captions: kept light and quiet.
 const Area knobField { 0.0f, 300.0f, 1080.0f, 262.0f };
 // The centre of the breathing knob: the middle of its rectangle above its text box.
-const juce::Point<float> breathingKnobCentre = areaOf (kestrand::layout::lookUp (kestrand::layout::rectangles,
-                                                                                 kestrand::layout::Control::breathingKnob))
-                                                   .withTrimmedBottom (static_cast<float> (kestrand::layout::largeKnobTextBox.height))
-                                                   .getCentre();
+const juce::Point<float> breathingKnobCentre =
+    areaOf (kestrand::layout::lookUp (kestrand::layout::rectangles, kestrand::layout::Control::breathingKnob))
+        .withTrimmedBottom (static_cast<float> (kestrand::layout::largeKnobTextBox.height))
+        .getCentre();
 
 // The framed fields behind the sensitivity and output-trim controls; the motifs sit in the
 // left part of each, where no text or control is drawn.

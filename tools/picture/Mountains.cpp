@@ -9,8 +9,8 @@
 namespace kestrand::picture
 {
 
-MountainRange::MountainRange (std::vector<juce::Point<float>> keys, RangeStyle styleToUse, std::uint64_t seed)
-    : style (styleToUse), gullies (seed)
+MountainRange::MountainRange (std::vector<juce::Point<float>> keys, RangeStyle styleToUse, std::uint64_t seed) :
+    style (styleToUse), gullies (seed)
 {
     // Midpoint displacement: halve every segment, nudging each new point up or down by a
     // share of the segment's length, until the segments are shorter than a table step.
@@ -96,7 +96,7 @@ float MountainRange::ribs (const Summit& summit, float x, float y) const
     const auto distance = std::hypot (x - summit.x, y - summit.y) / size;
     const auto bend = 0.5f * gullies.at (distance / 40.0f, angle * 2.0f);
     return 0.7f * gullies.ridged ((angle + 0.1f * bend) / 0.16f, distance / 70.0f, 3, 0.5f)
-         + 0.3f * gullies.ridged ((angle + 0.05f * bend) / 0.05f + 40.0f, distance / 25.0f, 2, 0.5f);
+           + 0.3f * gullies.ridged ((angle + 0.05f * bend) / 0.05f + 40.0f, distance / 25.0f, 2, 0.5f);
 }
 
 void MountainRange::paintOver (Rgb& colour, float x, float y, float pixel) const

@@ -26,14 +26,14 @@ const RangeColours daylight { hex (0xf9fbfc), hex (0xa9bfcf), hex (0x8e9ba5), he
 // How a range looks.
 struct RangeStyle
 {
-    float roughness = 0.3f;     // midpoint displacement, as a fraction of the segment length
-    float snowLine = 200.0f;    // editor y above which snow lies...
-    float snowFingers = 30.0f;  // ...reaching this much further down the gullies
-    float haze = 0.0f;          // 0 = crisp, 1 = lost in the air
-    float mistTop = 250.0f;     // the valley mist starts here...
-    float mistBottom = 330.0f;  // ...and hides the range completely here
+    float roughness = 0.3f;    // midpoint displacement, as a fraction of the segment length
+    float snowLine = 200.0f;   // editor y above which snow lies...
+    float snowFingers = 30.0f; // ...reaching this much further down the gullies
+    float haze = 0.0f;         // 0 = crisp, 1 = lost in the air
+    float mistTop = 250.0f;    // the valley mist starts here...
+    float mistBottom = 330.0f; // ...and hides the range completely here
     Rgb hazeColour;
-    float featureSize = 1.0f;   // scale of ribs and gullies: 1 for a corner view
+    float featureSize = 1.0f; // scale of ribs and gullies: 1 for a corner view
     RangeColours colours = daylight;
 };
 
@@ -55,8 +55,8 @@ private:
     struct Summit
     {
         float x, y;
-        float lean;        // sideways run of its arete per unit down
-        float reachesTo;   // the lowest point of the ridge before the next summit: its face ends there
+        float lean;      // sideways run of its arete per unit down
+        float reachesTo; // the lowest point of the ridge before the next summit: its face ends there
     };
 
     // How a face belonging to `summit` looks at (x, y): which way it faces (-1 away from the

@@ -34,21 +34,27 @@ Noise::Noise (std::uint64_t seed)
 
 namespace
 {
-float fade (float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
-float lerp (float a, float b, float t) { return a + (b - a) * t; }
+float fade (float t)
+{
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
+float lerp (float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
 } // namespace
 
 float Noise::gradient (int hash, float x, float y) const
 {
     switch (hash & 7)
     {
-        case 0:  return x + y;
-        case 1:  return x - y;
-        case 2:  return -x + y;
-        case 3:  return -x - y;
-        case 4:  return x;
-        case 5:  return -x;
-        case 6:  return y;
+        case 0: return x + y;
+        case 1: return x - y;
+        case 2: return -x + y;
+        case 3: return -x - y;
+        case 4: return x;
+        case 5: return -x;
+        case 6: return y;
         default: return -y;
     }
 }

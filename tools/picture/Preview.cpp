@@ -119,7 +119,8 @@ void drawActivityPanel (juce::Graphics& g)
 void drawOutlines (juce::Graphics& g)
 {
     g.setColour (outline);
-    for (const auto& area : { layout::lakeWindow, layout::sensitivityField, layout::outputField, layout::crystalMotif, layout::glacierMotif })
+    for (const auto& area :
+         { layout::lakeWindow, layout::sensitivityField, layout::outputField, layout::crystalMotif, layout::glacierMotif })
         g.drawRect (area, 0.5f);
     g.drawHorizontalLine ((int) layout::shoreline, layout::lakeWindow.getX(), layout::lakeWindow.getRight());
 }

@@ -61,17 +61,13 @@ juce::Result openInputFile (const juce::File& file, RenderInput& input)
     input.sampleRate = reader->sampleRate;
     input.channels = static_cast<int> (reader->numChannels);
     input.frames = framesInFile (*reader, file);
-    input.read = [reader] (juce::AudioBuffer<float>& block, juce::int64 start, int count) {
-        return reader->read (&block, 0, count, start, true, true);
-    };
+    input.read = [reader] (juce::AudioBuffer<float>& block, juce::int64 start, int count)
+    { return reader->read (&block, 0, count, start, true, true); };
     return juce::Result::ok();
 }
 
 //==============================================================================
-OutputFile::OutputFile (const juce::File& target_)
-    : target (target_), temporary (target_)
-{
-}
+OutputFile::OutputFile (const juce::File& target_) : target (target_), temporary (target_) {}
 
 OutputFile::~OutputFile()
 {
@@ -87,19 +83,17 @@ juce::Result OutputFile::failure (const juce::String& reason) const
 std::unique_ptr<juce::AudioFormatWriter> makeWriter (juce::AudioFormat& format, std::unique_ptr<juce::OutputStream> stream,
                                                      double sampleRate, int channels, int bitsPerSample)
 {
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     std::unique_ptr<juce::OutputStream> target = std::move (stream);
-    return format.createWriterFor (target, juce::AudioFormatWriterOptions {}
-                                               .withSampleRate (sampleRate)
-                                               .withNumChannels (channels)
-                                               .withBitsPerSample (bitsPerSample));
-   #else
+    return format.createWriterFor (
+        target, juce::AudioFormatWriterOptions {}.withSampleRate (sampleRate).withNumChannels (channels).withBitsPerSample (bitsPerSample));
+#else
     std::unique_ptr<juce::AudioFormatWriter> writer (
         format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), bitsPerSample, {}, 0));
     if (writer != nullptr)
         stream.release(); // the writer owns it now
     return writer;
-   #endif
+#endif
 }
 
 juce::Result OutputFile::open (double sampleRate, int channels, SampleFormat format)

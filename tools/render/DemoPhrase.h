@@ -48,17 +48,17 @@ constexpr float peakLevel = 0.5f; // -6 dBFS
 // The sound of one synthesised string.
 namespace tone
 {
-    constexpr std::array<double, 7> partialLevels { 1.0, 0.55, 0.32, 0.22, 0.12, 0.08, 0.05 };
-    constexpr double inharmonicity = 0.0004;         // stiff-string stretch of the upper partials
-    constexpr double sustainSecondsAtMiddleC = 1.6;  // decay time constant of the fundamental
-    constexpr double partialDecayGrowth = 0.5;       // partial k dies 1 + growth x (k - 1) times faster
-    constexpr double attackSeconds = 0.003;
-    constexpr double damperSeconds = 0.07;           // decay time constant once the key is released
-    constexpr double ringOutDamperTimes = 9.0;       // how long a released note is still rendered (-78 dB)
-    constexpr double highestPartialFraction = 0.45;  // of the sample rate
-    constexpr double maxPan = 0.6;                   // low notes lean left, high notes right
-    constexpr double panSpanSemitones = 30.0;
-    constexpr int middleC = 60;
+constexpr std::array<double, 7> partialLevels { 1.0, 0.55, 0.32, 0.22, 0.12, 0.08, 0.05 };
+constexpr double inharmonicity = 0.0004;        // stiff-string stretch of the upper partials
+constexpr double sustainSecondsAtMiddleC = 1.6; // decay time constant of the fundamental
+constexpr double partialDecayGrowth = 0.5;      // partial k dies 1 + growth x (k - 1) times faster
+constexpr double attackSeconds = 0.003;
+constexpr double damperSeconds = 0.07;          // decay time constant once the key is released
+constexpr double ringOutDamperTimes = 9.0;      // how long a released note is still rendered (-78 dB)
+constexpr double highestPartialFraction = 0.45; // of the sample rate
+constexpr double maxPan = 0.6;                  // low notes lean left, high notes right
+constexpr double panSpanSemitones = 30.0;
+constexpr int middleC = 60;
 }
 
 // The synthesised phrase, one vector of samples per side.

@@ -3,8 +3,8 @@
 namespace kestrand::render
 {
 
-ProgressLine::ProgressLine (std::FILE* stream_, bool isTerminal_)
-    : stream (stream_), isTerminal (isTerminal_), started (std::chrono::steady_clock::now())
+ProgressLine::ProgressLine (std::FILE* stream_, bool isTerminal_) :
+    stream (stream_), isTerminal (isTerminal_), started (std::chrono::steady_clock::now())
 {
 }
 

@@ -59,7 +59,8 @@ RenderInput demoInput()
     input.sampleRate = demo::sampleRate;
     input.channels = 2;
     input.frames = static_cast<juce::int64> (signal->left.size());
-    input.read = [signal] (juce::AudioBuffer<float>& block, juce::int64 start, int count) {
+    input.read = [signal] (juce::AudioBuffer<float>& block, juce::int64 start, int count)
+    {
         const auto offset = static_cast<std::size_t> (start);
         block.copyFrom (0, 0, signal->left.data() + offset, count);
         block.copyFrom (1, 0, signal->right.data() + offset, count);

@@ -18,7 +18,7 @@ struct BlockReport
 {
     const KestrandProcessor& processor; // for its published activity values
     juce::int64 framesDone;
-    juce::int64 framesTotal;            // input and tail
+    juce::int64 framesTotal; // input and tail
     double sampleRate;
 };
 
@@ -44,8 +44,7 @@ juce::Result processInputBlock (KestrandProcessor& processor, const RenderInput&
 // Prepares a fresh processor for the input's rate and width, applies the --set values, and
 // runs the input and then options.tailSeconds of silence through it in blocks of
 // options.blockSize frames, handing every block to the sink and then to the observer.
-juce::Result render (const RenderInput& input, const RenderOptions& options, const BlockSink& sink,
-                     const BlockObserver& observer = {});
+juce::Result render (const RenderInput& input, const RenderOptions& options, const BlockSink& sink, const BlockObserver& observer = {});
 
 // The whole command: opens the input file (or synthesises the demo), renders it and writes
 // the output file; on failure no output file is left behind and an existing one is untouched.

@@ -13,10 +13,10 @@ namespace kestrand::render
 
 enum class Command
 {
-    render, // IN OUT: a sound file through the processor
-    demo,   // --demo OUT: the built-in phrase through the processor
+    render,      // IN OUT: a sound file through the processor
+    demo,        // --demo OUT: the built-in phrase through the processor
     listPresets, // --list-presets: print the factory sounds and stop
-    help    // --help: print the usage and stop
+    help         // --help: print the usage and stop
 };
 
 // The sample format of the written WAV file.
@@ -31,20 +31,20 @@ using arguments::ParameterSetting;
 // Limits and defaults of the numeric options, in one place for the parser and the usage text.
 namespace optionLimits
 {
-    constexpr double defaultTailSeconds = 2.0;
-    constexpr double maxTailSeconds = 60.0;
-    constexpr int defaultBlockSize = 512;
-    constexpr int maxBlockSize = 65536;
+constexpr double defaultTailSeconds = 2.0;
+constexpr double maxTailSeconds = 60.0;
+constexpr int defaultBlockSize = 512;
+constexpr int maxBlockSize = 65536;
 }
 
 // What one command line asks for.
 struct RenderOptions
 {
     Command command = Command::render;
-    std::string input;  // empty for the demo
+    std::string input; // empty for the demo
     std::string output;
-    int presetIndex = -1;    // a factory sound to start from, or -1
-    std::string presetFile;  // a .kestrand file to start from, or empty
+    int presetIndex = -1;                   // a factory sound to start from, or -1
+    std::string presetFile;                 // a .kestrand file to start from, or empty
     std::vector<ParameterSetting> settings; // applied after the sound, in command-line order
     double tailSeconds = optionLimits::defaultTailSeconds;
     int blockSize = optionLimits::defaultBlockSize;

@@ -37,7 +37,8 @@ bool readSwitch (std::string text, float& result)
 bool sameLetters (const std::string& a, std::string_view b)
 {
     return a.size() == b.size()
-           && std::equal (a.begin(), a.end(), b.begin(), [] (unsigned char x, unsigned char y) { return std::tolower (x) == std::tolower (y); });
+           && std::equal (a.begin(), a.end(), b.begin(),
+                          [] (unsigned char x, unsigned char y) { return std::tolower (x) == std::tolower (y); });
 }
 } // namespace
 

@@ -1,10 +1,10 @@
 // kestrand-render: runs sound files (or a built-in demo phrase) through the Kestrand processor
 // from the command line. See usageText() for the options.
 
-#include "processor/PluginProcessor.h"
 #include "ProgressLine.h"
 #include "Render.h"
 #include "RenderOptions.h"
+#include "processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -64,10 +64,12 @@ int main (int argc, char* argv[])
 
     ProgressLine progress (stderr, isatty (STDERR_FILENO) != 0);
     float outputPeak = 0.0f;
-    const auto result = run (options, [&] (const BlockReport& report) {
-        progress.update (report.framesDone, report.framesTotal);
-        outputPeak = std::max (outputPeak, report.processor.outputPeak.load());
-    });
+    const auto result = run (options,
+                             [&] (const BlockReport& report)
+                             {
+                                 progress.update (report.framesDone, report.framesTotal);
+                                 outputPeak = std::max (outputPeak, report.processor.outputPeak.load());
+                             });
     progress.finish();
 
     if (result.failed())

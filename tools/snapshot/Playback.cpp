@@ -1,8 +1,8 @@
 #include "Playback.h"
 
-#include "editor/PluginEditor.h"
 #include "Render.h"
 #include "SnapshotOptions.h"
+#include "editor/PluginEditor.h"
 
 #include <cmath>
 
@@ -22,7 +22,8 @@ juce::Result openPlayInput (const std::string& play, render::RenderInput& input)
         return juce::Result::ok();
     }
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (play.c_str(), static_cast<int> (play.size())));
+    const auto file =
+        juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (play.c_str(), static_cast<int> (play.size())));
     if (const auto opened = render::openInputFile (file, input); opened.failed())
         return opened;
     return render::checkInput (input, "played");

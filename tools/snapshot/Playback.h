@@ -23,7 +23,6 @@ juce::Result openPlayInput (const std::string& play, render::RenderInput& input)
 // blocks up to `atSeconds` (silence past the input's end; negative means the input's end),
 // ticking the editor's refresh each time 1/30 s of audio has been played, and draws the editor
 // at that moment. No message loop runs, so audio time alone drives the display.
-juce::Result renderPlaying (KestrandProcessor& processor, const render::RenderInput& input, double atSeconds,
-                            juce::Image& picture);
+juce::Result renderPlaying (KestrandProcessor& processor, const render::RenderInput& input, double atSeconds, juce::Image& picture);
 
 } // namespace kestrand::snapshot

@@ -1,7 +1,7 @@
 #include "SnapshotOptions.h"
 
-#include "parameters/FactorySounds.h"
 #include "SoundArguments.h"
+#include "parameters/FactorySounds.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
 // kestrand-snapshot: draws the Kestrand editor into a PNG file without a display. See
 // usageText() for the options.
 
-#include "processor/PluginProcessor.h"
 #include "Playback.h"
 #include "Snapshot.h"
+#include "processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
 

@@ -123,8 +123,8 @@ juce::String lastLines (const juce::String& text, int count)
 
 Installation installation()
 {
-    return { juce::File (KESTRAND_ARDOUR_LUA), juce::File (KESTRAND_ARDOUR_VST3_SCANNER), juce::File (KESTRAND_ARDOUR_SCRIPT),
-             juce::File (KESTRAND_ARDOUR_CRASH_REPORT), juce::File (KESTRAND_LV2_BUNDLE), juce::File (KESTRAND_VST3_BUNDLE) };
+    return { juce::File (KESTRAND_ARDOUR_LUA),          juce::File (KESTRAND_ARDOUR_VST3_SCANNER), juce::File (KESTRAND_ARDOUR_SCRIPT),
+             juce::File (KESTRAND_ARDOUR_CRASH_REPORT), juce::File (KESTRAND_LV2_BUNDLE),          juce::File (KESTRAND_VST3_BUNDLE) };
 }
 
 bool Outcome::finished() const
@@ -183,8 +183,8 @@ bool isArdourExportCrash (const Outcome& outcome)
     if (outcome.crashStack.contains ("Kestrand.so"))
         return false;
 
-    for (const char* allocator : { "(malloc+", "(free+", "(realloc+", "(calloc+", "(__libc_malloc+", "(__libc_free+",
-                                   "(__libc_realloc+", "(__libc_calloc+", "(cfree+", "(_int_free+", "(_int_malloc+" })
+    for (const char* allocator : { "(malloc+", "(free+", "(realloc+", "(calloc+", "(__libc_malloc+", "(__libc_free+", "(__libc_realloc+",
+                                   "(__libc_calloc+", "(cfree+", "(_int_free+", "(_int_malloc+" })
         if (outcome.crashStack.contains (allocator))
             return true;
     return false;
@@ -207,8 +207,7 @@ const char* ArdourHome::exportPreset()
     return presetId;
 }
 
-ArdourHome::ArdourHome (const Installation& toolsIn, const juce::File& rootIn)
-    : tools (toolsIn), folder (rootIn)
+ArdourHome::ArdourHome (const Installation& toolsIn, const juce::File& rootIn) : tools (toolsIn), folder (rootIn)
 {
     for (const auto& tool : { tools.lua, tools.scanner, tools.script, tools.crashReport })
         if (! tool.existsAsFile())
@@ -234,15 +233,13 @@ ArdourHome::ArdourHome (const Installation& toolsIn, const juce::File& rootIn)
     // Ardour's configuration: the build's VST3 folder, the Dummy backend shown. (LV2 bundles
     // are found through LV2_PATH, see gatherLv2Bundles.)
     const auto config = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n")
-                        + "    <Option name=\"plugin-path-vst3\" value=\"" + tools.vst3Bundle.getParentDirectory().getFullPathName() + "\"/>\n"
-                        + "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n"
-                        + "  </Config>\n</Ardour>\n";
+                        + "    <Option name=\"plugin-path-vst3\" value=\"" + tools.vst3Bundle.getParentDirectory().getFullPathName()
+                        + "\"/>\n" + "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n" + "  </Config>\n</Ardour>\n";
 
     // Exports as 32-bit float WAV at the session rate (the format Ardour ships as
     // "BWAV 32float Export"), without normalising, dither or silence trimming.
-    const auto preset = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
-                        + "<ExportPreset id=\"" + presetId + "\" name=\"Kestrand test float\">\n"
-                        + "  <ExportFormat id=\"20b4ab09-6452-4cb3-bd66-b921cdbd2942\"/>\n"
+    const auto preset = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + "<ExportPreset id=\"" + presetId
+                        + "\" name=\"Kestrand test float\">\n" + "  <ExportFormat id=\"20b4ab09-6452-4cb3-bd66-b921cdbd2942\"/>\n"
                         + "  <ExportFilename>\n    <Folder relative=\"1\" path=\"export\"/>\n"
                         + "    <Field name=\"label\" enabled=\"0\"/>\n    <Field name=\"session\" enabled=\"0\"/>\n"
                         + "    <Field name=\"snapshot\" enabled=\"0\"/>\n    <Field name=\"timespan\" enabled=\"1\"/>\n"

@@ -34,14 +34,14 @@ using Fact = juce::StringArray;
 // How one process ended.
 struct Outcome
 {
-    int exitCode = -1;           // as `timeout` reports it: 124 for a timeout, 128 + n for signal n
+    int exitCode = -1; // as `timeout` reports it: 124 for a timeout, 128 + n for signal n
     double seconds = 0.0;
-    juce::String log;            // everything the process printed
-    std::vector<Fact> results;   // the job's results file
-    juce::String crashStack;     // the crashing thread's stack, if it died of a signal
+    juce::String log;          // everything the process printed
+    std::vector<Fact> results; // the job's results file
+    juce::String crashStack;   // the crashing thread's stack, if it died of a signal
 
-    bool finished() const;       // the job ran to its end and the process exited normally
-    juce::String error() const;  // the job's own error line, if it wrote one
+    bool finished() const;      // the job ran to its end and the process exited normally
+    juce::String error() const; // the job's own error line, if it wrote one
     juce::String describe() const;
 
     // The facts whose first field is `kind`.

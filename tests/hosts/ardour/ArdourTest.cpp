@@ -99,7 +99,8 @@ std::string mismatch (const juce::AudioBuffer<float>& actual, const juce::AudioB
     float largest = 0.0f;
     for (int channel = 0; channel < actual.getNumChannels(); ++channel)
         for (int i = 0; i < actual.getNumSamples(); ++i)
-            if (const float difference = std::abs (actual.getSample (channel, i) - expected.getSample (channel, i)); ! kestrand::exactlyEqual (difference, 0.0f))
+            if (const float difference = std::abs (actual.getSample (channel, i) - expected.getSample (channel, i));
+                ! kestrand::exactlyEqual (difference, 0.0f))
             {
                 ++differing;
                 largest = std::max (largest, difference);
@@ -110,13 +111,12 @@ std::string mismatch (const juce::AudioBuffer<float>& actual, const juce::AudioB
     if (identical (actual, take.input) && ! identical (expected, take.input))
         text << "it is the dry take, without any reverb; ";
     else if (kestrand::exactlyEqual (peak (expected, 0, take.silenceBefore), 0.0f) && peak (actual, 0, take.silenceBefore) > 0.0f)
-        text << "it is not silent before the take starts (peak " << decibels (peak (actual, 0, take.silenceBefore))
-             << " in the first " << take.silenceBefore << " samples): the plug-in still rang from earlier audio; ";
+        text << "it is not silent before the take starts (peak " << decibels (peak (actual, 0, take.silenceBefore)) << " in the first "
+             << take.silenceBefore << " samples): the plug-in still rang from earlier audio; ";
 
-    text << "the first difference is at sample " << first << " (" << first / sampleRate << " s, "
-         << (firstChannel == 0 ? "left" : "right") << " channel, " << (first - take.silenceBefore) / sampleRate
-         << " s into the take), " << differing << " of " << 2 * actual.getNumSamples() << " samples differ, by up to "
-         << largest << " (" << decibels (largest) << ")";
+    text << "the first difference is at sample " << first << " (" << first / sampleRate << " s, " << (firstChannel == 0 ? "left" : "right")
+         << " channel, " << (first - take.silenceBefore) / sampleRate << " s into the take), " << differing << " of "
+         << 2 * actual.getNumSamples() << " samples differ, by up to " << largest << " (" << decibels (largest) << ")";
     return text.str();
 }
 
@@ -135,7 +135,8 @@ TEST_P (Ardour, ExportsOfEachTakeMatchTheRenderTool)
     const auto* ran = scenario();
     if (ran == nullptr)
         return;
-    for (const auto& [exportName, takeName] : { std::pair { "demo-1", "demo" }, std::pair { "left", "left" }, std::pair { "right", "right" } })
+    for (const auto& [exportName, takeName] :
+         { std::pair { "demo-1", "demo" }, std::pair { "left", "left" }, std::pair { "right", "right" } })
         if (const auto* audio = exported (*ran, exportName))
         {
             const auto wrong = mismatch (*audio, renderedTake (takeName, ran->blockSize), timeline().take (takeName));
@@ -221,10 +222,11 @@ TEST_P (Ardour, ShowsThePluginsOwnValues)
 
     // A value means what the plug-in makes of it: the nearest point of the parameter's grid.
     const ParameterGrid grid;
-    const auto meaning = [&] (const std::string& id, double shownValue) { return grid.held (id, grid.fromShown (GetParam(), id, shownValue)); };
+    const auto meaning = [&] (const std::string& id, double shownValue)
+    { return grid.held (id, grid.fromShown (GetParam(), id, shownValue)); };
 
-    for (const auto& [moment, snapshot] : { std::pair { "after insertion", "inserted" }, std::pair { "after setting", "set" },
-                                            std::pair { "after reload", "reloaded" } })
+    for (const auto& [moment, snapshot] :
+         { std::pair { "after insertion", "inserted" }, std::pair { "after setting", "set" }, std::pair { "after reload", "reloaded" } })
     {
         const auto shown = ran->shown.find (moment);
         const auto state = ran->states.find (snapshot);
@@ -248,11 +250,13 @@ TEST_P (Ardour, ShowsThePluginsOwnValues)
             const auto real = state->second.parameters.find (row.id);
             const auto host = shown->second.find (row.id);
             if (real == state->second.parameters.end() || host == shown->second.end())
-                wrong << "\n  " << row.name << ": " << (host == shown->second.end() ? "Ardour shows no control" : "the plug-in saved no value");
+                wrong << "\n  " << row.name << ": "
+                      << (host == shown->second.end() ? "Ardour shows no control" : "the plug-in saved no value");
             else if (hostKeepsItsOwnValues)
             {
                 if (! kestrand::exactlyEqual (host->second, 0.0))
-                    wrong << "\n  " << row.name << ": Ardour shows " << host->second << " for an LV2 property it never set, where Ardour 7.3 "
+                    wrong << "\n  " << row.name << ": Ardour shows " << host->second
+                          << " for an LV2 property it never set, where Ardour 7.3 "
                           << "shows 0 (if Ardour now shows what the plug-in reports, compare these values as for the VST3)";
             }
             else if (! kestrand::exactlyEqual (meaning (row.id, host->second), static_cast<float> (real->second)))
@@ -261,7 +265,7 @@ TEST_P (Ardour, ShowsThePluginsOwnValues)
                       << ", the plug-in holds " << real->second;
         }
         EXPECT_TRUE (wrong.str().empty()) << "Ardour's controls for the " << GetParam() << " bundle do not show the plug-in's values "
-                                    << moment << ":" << wrong.str();
+                                          << moment << ":" << wrong.str();
     }
 
     // What the host set is what the plug-in holds.
@@ -271,8 +275,8 @@ TEST_P (Ardour, ShowsThePluginsOwnValues)
         {
             const auto held = state->second.parameters.find (id);
             EXPECT_EQ (held == state->second.parameters.end() ? NAN : static_cast<float> (held->second), grid.held (id, value))
-                << kestrand::findParameter (id)->name << " set to " << value << " through Ardour's control did not reach the "
-                << GetParam() << " bundle";
+                << kestrand::findParameter (id)->name << " set to " << value << " through Ardour's control did not reach the " << GetParam()
+                << " bundle";
         }
     }
 }
@@ -311,8 +315,8 @@ TEST_P (Ardour, ReloadBringsBackTheSound)
     if (before != nullptr && after != nullptr)
     {
         const auto wrong = mismatch (*after, *before, timeline().take ("demo"));
-        EXPECT_TRUE (wrong.empty()) << "after Ardour saved and reopened the session, exporting the demo take through the "
-                                    << GetParam() << " bundle gives other audio than before: " << wrong;
+        EXPECT_TRUE (wrong.empty()) << "after Ardour saved and reopened the session, exporting the demo take through the " << GetParam()
+                                    << " bundle gives other audio than before: " << wrong;
     }
 }
 

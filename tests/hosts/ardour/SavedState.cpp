@@ -54,8 +54,11 @@ juce::Result lv2Block (const juce::File& snapshot, const juce::XmlElement& inser
     if (lv2 == nullptr || ! lv2->hasAttribute ("state-dir"))
         return juce::Result::fail ("the session names no LV2 state folder for Kestrand");
 
-    const auto state = snapshot.getParentDirectory().getChildFile ("plugins").getChildFile (insert.getStringAttribute ("id"))
-                           .getChildFile (lv2->getStringAttribute ("state-dir")).getChildFile ("state.ttl");
+    const auto state = snapshot.getParentDirectory()
+                           .getChildFile ("plugins")
+                           .getChildFile (insert.getStringAttribute ("id"))
+                           .getChildFile (lv2->getStringAttribute ("state-dir"))
+                           .getChildFile ("state.ttl");
     const auto text = state.loadFileAsString();
     const auto key = text.indexOf (":StateString>");
     const auto open = key < 0 ? -1 : text.indexOfChar (key, '"');
@@ -89,8 +92,9 @@ juce::Result readSavedState (const juce::File& snapshot, SavedState& state)
 
     juce::MemoryBlock block;
     const auto type = insert->getStringAttribute ("type");
-    const auto read = type == "vst3" ? vst3Block (*insert, block) : type == "lv2" ? lv2Block (snapshot, *insert, block)
-                                                                                 : juce::Result::fail ("unknown plug-in type " + type);
+    const auto read = type == "vst3"  ? vst3Block (*insert, block)
+                      : type == "lv2" ? lv2Block (snapshot, *insert, block)
+                                      : juce::Result::fail ("unknown plug-in type " + type);
     if (read.failed())
         return read;
 

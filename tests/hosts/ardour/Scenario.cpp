@@ -15,8 +15,8 @@ namespace ardourtest
 {
 namespace
 {
-constexpr int stepSeconds = 180;        // the longest an Ardour process may take
-constexpr int attemptsPerStep = 25;     // the README section gives the odds of running out
+constexpr int stepSeconds = 180;    // the longest an Ardour process may take
+constexpr int attemptsPerStep = 25; // the README section gives the odds of running out
 constexpr const char* lv2Uri = JucePlugin_LV2URI;
 constexpr const char* exportsMark = "@EXPORTS@"; // in actions: the step's export folder
 
@@ -31,9 +31,9 @@ struct Job
 // The job as session.lua reads it; `format` names the bundle ("LV2", "VST3"), if any.
 juce::String jobTable (const Job& job, const std::string& format, const juce::File& results)
 {
-    const auto plugin = format.empty() ? juce::String ("nil")
-                                       : "{ format = " + luaString (format) + ", id = "
-                                             + luaString (format == "LV2" ? lv2Uri : "Kestrand") + " }";
+    const auto plugin = format.empty()
+                            ? juce::String ("nil")
+                            : "{ format = " + luaString (format) + ", id = " + luaString (format == "LV2" ? lv2Uri : "Kestrand") + " }";
     return "return {\n  results = " + luaString (results.getFullPathName()) + ",\n  rate = " + juce::String (sampleRate, 0)
            + ",\n  block = 1024,\n  driver = " + luaString (job.driver) + ",\n  preset = " + luaString (ArdourHome::exportPreset())
            + ",\n  plugin = " + plugin + ",\n  " + job.session + ",\n  actions = {\n    " + job.actions.joinIntoString (",\n    ")
@@ -57,8 +57,8 @@ juce::String setAction (const ParameterGrid& grid, const std::string& format, co
 juce::String exportAction (const std::string& name)
 {
     const auto& take = timeline().take (exportTakes().at (name));
-    return "{ \"export\", " + luaString (name) + ", " + juce::String (take.start) + ", " + juce::String (take.end()) + ", "
-           + exportsMark + " }";
+    return "{ \"export\", " + luaString (name) + ", " + juce::String (take.start) + ", " + juce::String (take.end()) + ", " + exportsMark
+           + " }";
 }
 
 juce::Result readWav (const juce::File& file, juce::AudioBuffer<float>& audio)
@@ -132,7 +132,8 @@ const Base& base()
         result.session.deleteRecursively();
         const auto seconds = static_cast<int> (timeline().audio.getNumSamples() / sampleRate) + 2;
         Job job { "create = { dir = " + luaString (result.session.getFullPathName()) + ", name = \"kestrand\" }",
-                  { "{ \"record\", " + juce::String (seconds) + " }", "{ \"save\", \"kestrand\" }" }, "10x Speed" };
+                  { "{ \"record\", " + juce::String (seconds) + " }", "{ \"save\", \"kestrand\" }" },
+                  "10x Speed" };
         const auto results = workFolder().getChildFile ("base.results");
         const auto outcome = result.home->run ("base", jobTable (job, {}, results), results, stepSeconds);
         if (! outcome.finished())
@@ -183,7 +184,8 @@ public:
             auto job = makeJob (session);
             for (auto& action : job.actions)
                 action = action.replace (exportsMark, luaString (exports (session).getFullPathName()));
-            const auto outcome = base().home->run (scenario.format + "-" + name, jobTable (job, scenario.format, results), results, stepSeconds);
+            const auto outcome =
+                base().home->run (scenario.format + "-" + name, jobTable (job, scenario.format, results), results, stepSeconds);
             std::map<std::string, juce::AudioBuffer<float>> exported;
             const auto broken = outcome.finished() ? readExports (outcome, session, exported) : juce::String();
             if (outcome.finished() && broken.isEmpty())
@@ -207,13 +209,15 @@ public:
                                 + "), run again");
         }
 
-        scenario.failure = "step \"" + juce::String (name) + "\": Ardour's export failed in all " + juce::String (attemptsPerStep) + " attempts";
+        scenario.failure =
+            "step \"" + juce::String (name) + "\": Ardour's export failed in all " + juce::String (attemptsPerStep) + " attempts";
         return false;
     }
 
     // Reads the step's exports. Says what is wrong when Ardour's export wrote a file that cannot
     // be what the plug-in gave it: unreadable, or not the stereo 48 kHz range it was asked for.
-    juce::String readExports (const Outcome& outcome, const juce::File& session, std::map<std::string, juce::AudioBuffer<float>>& read) const
+    juce::String readExports (const Outcome& outcome, const juce::File& session,
+                              std::map<std::string, juce::AudioBuffer<float>>& read) const
     {
         for (const auto& exported : outcome.facts ("exported"))
         {
@@ -286,19 +290,27 @@ Scenario runScenario (const std::string& format)
             steps.collectState (session, saved[1].toStdString());
     };
 
-    steps.run ("first", base().session, [&] (const juce::File& session)
-    {
-        return Job { openAction (session, "kestrand"),
-                     { "{ \"insert\" }", "{ \"show\", \"after insertion\" }", "{ \"save\", \"inserted\" }",
-                       setAction (grid, format, testSettings()), wait, "{ \"show\", \"after setting\" }", "{ \"save\", \"set\" }",
-                       exportAction ("demo-1"), exportAction ("demo-2") } };
-    }, collect);
+    steps.run (
+        "first", base().session,
+        [&] (const juce::File& session)
+        {
+            return Job { openAction (session, "kestrand"),
+                         { "{ \"insert\" }", "{ \"show\", \"after insertion\" }", "{ \"save\", \"inserted\" }",
+                           setAction (grid, format, testSettings()), wait, "{ \"show\", \"after setting\" }", "{ \"save\", \"set\" }",
+                           exportAction ("demo-1"), exportAction ("demo-2") } };
+        },
+        collect);
 
     // Every later step starts from the snapshot "set" of the first one, in a new process.
     const auto first = steps.folderOf ("first");
     const auto afterFirst = [&] (const std::string& name, const juce::StringArray& actions)
     {
-        steps.run (name, first, [&] (const juce::File& session) { return Job { openAction (session, "set"), actions }; }, collect);
+        steps.run (
+            name, first,
+            [&] (const juce::File& session) {
+                return Job { openAction (session, "set"), actions };
+            },
+            collect);
     };
 
     afterFirst ("takes", { exportAction ("left"), exportAction ("right") });
@@ -315,8 +327,8 @@ Scenario runScenario (const std::string& format)
 const std::vector<std::pair<std::string, float>>& testSettings()
 {
     static const std::vector<std::pair<std::string, float>> settings {
-        { "breathing", 0.4f }, { "space", 0.8f }, { "bloom", 1200.0f }, { "warmth", 0.3f },
-        { "mix", 0.5f }, { "sensitivity", -40.0f }, { "output", -3.0f }, { "mixlock", 1.0f },
+        { "breathing", 0.4f }, { "space", 0.8f },         { "bloom", 1200.0f }, { "warmth", 0.3f },
+        { "mix", 0.5f },       { "sensitivity", -40.0f }, { "output", -3.0f },  { "mixlock", 1.0f },
     };
     return settings;
 }
@@ -324,8 +336,8 @@ const std::vector<std::pair<std::string, float>>& testSettings()
 const std::map<std::string, std::string>& exportTakes()
 {
     static const std::map<std::string, std::string> takes {
-        { "demo-1", "demo" }, { "demo-2", "demo" }, { "left", "left" }, { "right", "right" },
-        { "bypassed", "demo" }, { "unbypassed", "demo" }, { "host-bypassed", "demo" }, { "host-enabled", "demo" },
+        { "demo-1", "demo" },      { "demo-2", "demo" },      { "left", "left" },          { "right", "right" },
+        { "bypassed", "demo" },    { "unbypassed", "demo" },  { "host-bypassed", "demo" }, { "host-enabled", "demo" },
         { "deactivated", "demo" }, { "reactivated", "demo" }, { "reloaded", "demo" },
     };
     return takes;
@@ -375,13 +387,14 @@ const juce::AudioBuffer<float>& renderedTake (const std::string& takeName, int b
     auto& output = rendered[key];
     output.setSize (2, take.input.getNumSamples());
     int written = 0;
-    const auto result = kestrand::render::render (input, options, [&] (const juce::AudioBuffer<float>& block, int count)
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            output.copyFrom (channel, written, block, channel, 0, count);
-        written += count;
-        return juce::Result::ok();
-    });
+    const auto result = kestrand::render::render (input, options,
+                                                  [&] (const juce::AudioBuffer<float>& block, int count)
+                                                  {
+                                                      for (int channel = 0; channel < 2; ++channel)
+                                                          output.copyFrom (channel, written, block, channel, 0, count);
+                                                      written += count;
+                                                      return juce::Result::ok();
+                                                  });
     jassert (result.wasOk());
     return output;
 }

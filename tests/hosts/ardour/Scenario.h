@@ -32,15 +32,15 @@ namespace ardourtest
 
 struct Scenario
 {
-    std::string format;                  // "LV2" or "VST3"
-    juce::String failure;                // why Ardour could not carry out the steps, if it could not
-    int blockSize = 0;                   // Ardour's engine block, which exports run in
-    std::string category;                // the plug-in category Ardour files the bundle under
+    std::string format;   // "LV2" or "VST3"
+    juce::String failure; // why Ardour could not carry out the steps, if it could not
+    int blockSize = 0;    // Ardour's engine block, which exports run in
+    std::string category; // the plug-in category Ardour files the bundle under
 
-    std::map<std::string, juce::AudioBuffer<float>> exports;  // by export name
-    std::map<std::string, Values> shown;                      // moment -> parameter id -> control value
-    std::map<std::string, SavedState> states;                 // snapshot -> the plug-in's saved state
-    juce::StringArray notes;                                   // retries and timings, for the log
+    std::map<std::string, juce::AudioBuffer<float>> exports; // by export name
+    std::map<std::string, Values> shown;                     // moment -> parameter id -> control value
+    std::map<std::string, SavedState> states;                // snapshot -> the plug-in's saved state
+    juce::StringArray notes;                                 // retries and timings, for the log
 };
 
 // The settings the test gives Kestrand through Ardour's controls (Bypass stays off): every

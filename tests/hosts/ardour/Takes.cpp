@@ -10,9 +10,9 @@ namespace ardourtest
 {
 namespace
 {
-constexpr double leadInSeconds = 1.0;      // before the first range
-constexpr double silenceSeconds = 0.5;     // at the start of each range
-constexpr double ringSeconds = 3.0;        // after each take, for the reverb to ring on
+constexpr double leadInSeconds = 1.0;  // before the first range
+constexpr double silenceSeconds = 0.5; // at the start of each range
+constexpr double ringSeconds = 3.0;    // after each take, for the reverb to ring on
 constexpr double burstSeconds = 0.02;
 constexpr double burstHz = 440.0;
 constexpr float burstLevel = 0.5f;

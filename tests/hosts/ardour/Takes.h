@@ -18,10 +18,10 @@ constexpr double sampleRate = 48000.0;
 struct Take
 {
     std::string name;
-    juce::int64 start = 0;                 // of its range on the timeline, in samples
-    int silenceBefore = 0;                 // samples of silence that open the range
-    int soundLength = 0;                   // samples of the take itself, after that silence
-    juce::AudioBuffer<float> input;        // the whole range: silence, take, silence
+    juce::int64 start = 0;          // of its range on the timeline, in samples
+    int silenceBefore = 0;          // samples of silence that open the range
+    int soundLength = 0;            // samples of the take itself, after that silence
+    juce::AudioBuffer<float> input; // the whole range: silence, take, silence
 
     juce::int64 end() const { return start + input.getNumSamples(); }
 };
@@ -29,7 +29,7 @@ struct Take
 struct Timeline
 {
     std::vector<Take> takes;
-    juce::AudioBuffer<float> audio;        // the whole timeline, from sample 0
+    juce::AudioBuffer<float> audio; // the whole timeline, from sample 0
 
     const Take& take (const std::string& name) const;
 };

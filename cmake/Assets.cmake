@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # KestrandAssets: the editor's background picture compiled in as a byte array, under the
 # resource name "DovizurOduze_png". The picture is drawn by tools/picture and committed;
 # scripts/make-picture.sh draws it again.

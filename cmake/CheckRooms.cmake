@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every file in source/ includes only what its room allows (run as a test:
 # cmake -DSOURCE_DIR=<source folder> -P CheckRooms.cmake). A room is a folder of source/; its
 # rule names the rooms whose headers it may include and the JUCE modules it may use. The same

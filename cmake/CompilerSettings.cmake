@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Language level, floating-point rules and sanitizer variants shared by every target.
 
 set(CMAKE_CXX_STANDARD 17)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Third-party packages. JUCE comes, in this order of preference, from a source tree named with
 # KESTRAND_JUCE_SOURCE, from an installed JUCE package (Debian's JUCE 7.0.5 on these machines),
 # or from JUCE's repository at one pinned release (the usual way on macOS and Windows).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # libFuzzer builds: -DKESTRAND_FUZZ=ON in a build folder of its own, configured with
 # CC=clang CXX=clang++. Every target, JUCE's modules included, is then compiled with the
 # fuzzer's coverage instrumentation, AddressSanitizer and UndefinedBehaviorSanitizer; only the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where, under GNUInstallDirs: the LV2 and VST3 bundles where Linux
 # hosts look for them, the Standalone program (as kestrand) and the console programs, their
 # manual pages made from their --help, the Standalone's desktop entry and icon, and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run after JUCE's helper has written the LV2 bundle's description: declares the plug-in a
 # reverb (lv2:ReverbPlugin), which JUCE's description leaves as a plain lv2:Plugin, so that hosts
 # file it with the reverbs.

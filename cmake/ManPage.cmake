@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a program's manual page, compressed as Debian keeps them, from the text its --help
 # prints, so the two never disagree; a program without --help gives a text file instead.
 #

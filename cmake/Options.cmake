@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Switches for the build. Everything defaults to what a developer wants on a normal build.
 
 option(KESTRAND_BUILD_TESTS "Build the test suite" ON)

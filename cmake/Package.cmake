@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, kestrand_<version>_amd64.deb, made by CPack from the install rules
 # (cmake/Install.cmake); scripts/package.sh builds it. Its run-time dependencies are computed
 # by dpkg-shlibdeps from the programs and bundles it holds.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The plug-in target. Identity values here stay fixed from release to release: hosts use
 # them to recognise saved projects.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lets a console program, test or benchmark link the plug-in's shared-code library, the way
 # JUCE's own format wrappers do: the library's objects are reused, never compiled again.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main job: installs what is missing, builds every format (VST3, LV2, Standalone) and the
 # console tools, copies the plug-ins into ~/.vst3 and ~/.lv2, and renders the demo phrase
 # through the plug-in into out/demo.wav.

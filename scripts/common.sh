@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the build and test scripts: where builds go and how they are configured.
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

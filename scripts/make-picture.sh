@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the editor's background picture again: builds kestrand-picture and writes
 # resources/DovizurOduze.png, and in the build folder a preview at the editor's size with the
 # controls and texts sketched over it. The picture is committed; the normal build never

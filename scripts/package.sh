@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package, BUILD_FOLDER/package/kestrand_<version>_amd64.deb, from the normal
 # build and the install rules (cmake/Install.cmake, cmake/Package.cmake), and checks it with
 # lintian, which must report no error.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks that the code is formatted as .clang-format describes, then builds and runs the whole
-# test suite: the normal build (its tests include the host torture
-# tests, the LV2 bundle in jalv on a JACK server and both bundles in Ardour 7) and its Debian
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks that the code is formatted as .clang-format describes and every source file names its
+# licence, then builds and runs the whole test suite: the normal build (its tests include the
+# host torture tests, the LV2 bundle in jalv on a JACK server and both bundles in Ardour 7) and its Debian
 # package, checked by lintian and as installed into a scratch root; the engine's
 # bit-identity tests without compiler vector extensions; the normal build again with Clang, and
 # against a JUCE source tree when one is given; then the same tests under AddressSanitizer with
@@ -40,10 +41,14 @@ trap report_times EXIT
 stage "Set-up"
 "$root/scripts/setup.sh"
 
-stage "Code format"
-# Every C and C++ source as .clang-format describes it.
+stage "Code format and licence lines"
+# Every C and C++ source as .clang-format describes it, and every source file (code, build
+# description, script) opening with its licence line.
 git -C "$root" ls-files -z '*.cpp' '*.h' '*.c' | (cd "$root" && xargs -0 clang-format-14 --dry-run --Werror)
-echo "formatted as .clang-format describes"
+unlicensed=$(cd "$root" && git ls-files '*.cpp' '*.h' '*.c' '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt' '*.sh' '*.lua' '.ci/run' |
+    while read -r file; do head -n 2 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' || echo "$file"; done)
+[ -z "$unlicensed" ] || { echo "no SPDX licence line at the top of:" >&2; echo "$unlicensed" >&2; exit 1; }
+echo "formatted as .clang-format describes; every source file names its licence"
 
 stage "Release build and tests"
 configure build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a single-sample impulse in one channel, the other exactly silent, must give at 48 kHz

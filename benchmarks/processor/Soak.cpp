@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrand-soak: an hour of audio (or as many minutes as asked) through the processor at
 // 48 kHz, as fast as the machine allows. An audio thread plays the host (blocks of 512
 // samples and shorter, automation of every parameter every 32 samples, noise, tones, clicks,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // loadPresetFile with any file contents, as a preset downloaded from anywhere may hold them.
 // A failed open reports one of its fixed messages and changes nothing; a successful one leaves
 // only values that a saved state can hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // setStateInformation with any bytes at all, as a damaged project file would hand them over.
 
 #include "fuzz/FuzzHarness.h"

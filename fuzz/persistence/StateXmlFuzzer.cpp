@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // setStateInformation with any text in a well-formed host block (the header that
 // juce::AudioProcessor::copyXmlToBinary writes: magic number, text length, text, terminator),
 // so that the fuzzer spends its time on the XML rather than on the header.

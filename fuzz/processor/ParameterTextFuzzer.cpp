@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameters' text conversions as hosts use them: the first byte picks a parameter and a
 // display width, the next four are a normalised value to show, and the rest is text a user
 // typed, handed over in UTF-16 as a VST3 host hands it. Whatever the text, the parsed value is

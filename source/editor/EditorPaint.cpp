@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The painting: the window's unchanging layer shared by every editor, the display area's image
 // kept by each editor, and the texts that follow the state, put together from Painter.h.
 

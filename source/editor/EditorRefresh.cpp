@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The refresh: how the window follows the processor 30 times a second, what it then shows, and
 // which parts of it are repainted for that.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How every knob of the editor is drawn, apart from any slider: the look draws its knobs with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Every colour the editor paints with: the four colours of its texts, fields and accents, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the preset dialogs of the editor decide once the user has chosen: the preset folder they

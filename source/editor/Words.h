@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Every word of the editor in one place: button captions, tooltips, what a screen reader calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The detector, the breathing gain and the smoothed controls: what moves beside the network

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The whole sound of Kestrand: an eight-line feedback delay network with damping, decay,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Exact comparison of floating-point values where exactness is the point (a smoothed value that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The eight delay lines of one frame as the lanes of vectors: two quads (FourLanes, every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The numbers that define Kestrand's sound, in one place: the network's lines, gains and

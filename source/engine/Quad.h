@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The engine's one boundary to the compiler: quads of four floats (and four ints, four doubles)

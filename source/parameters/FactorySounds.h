@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The twenty built-in sounds. A row's index (0 to 19) is its identity everywhere: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The nine parameters, declared once. The processor's layout, the patch order and the names of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // User preset files: one sound (a patch and the output trim) as a small XML document with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The block a host stores for the plug-in: juce::AudioProcessor::copyXmlToBinary puts a header

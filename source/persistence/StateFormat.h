@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The plug-in state handed to the host: the parameter tree's document (a PARAM element with an

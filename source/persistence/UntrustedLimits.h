@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The bounds on untrusted XML (preset files and plug-in states from outside), shared by the

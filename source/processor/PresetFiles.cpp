@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // User preset files (persistence/PresetFile.h): the selected bank's live sound and the output
 // trim, saved and opened.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Factory sounds and the A/B comparison banks: every way a whole sound is written into the
 // live parameters while the reverb keeps running.
 

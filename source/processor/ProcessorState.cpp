@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in state handed to the host: the parameter tree with both comparison banks and the
 // selected bank (persistence/StateFormat.h), restored all or nothing.
 

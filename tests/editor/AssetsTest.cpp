@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The embedded background picture: the resource module's lookups, the PNG's format, and the
 // picture's regions where the editor draws over them (a dark window for the light display
 // texts, light ground for the dark captions, a calm knob field, dark borders on the framed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package that scripts/package.sh made, as installed: unpacked into a scratch
 # root under the build folder (never the system's folders), it holds exactly the files of
 # files.txt beside this script, none naming the build or source folder or the builder's home;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrand-render: its option parser, its file round trips, its failures, and the demo phrase's
 // breathing as measured on the processor.
 

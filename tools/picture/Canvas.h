@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The picture while it is being made: floating-point RGB pixels, so that soft gradients and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Ice crystals drawn with juce::Graphics, shared by the framed fields and the crystal band:

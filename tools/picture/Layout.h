@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Where the picture's motifs lie, in the editor's own 1080 x 720 coordinates, and the

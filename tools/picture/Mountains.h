@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Painted mountain ranges. The ridge line runs through a few key points (summits and cols) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The picture's colours in one place: pale ice and blue-grey for the panel, cool whites and

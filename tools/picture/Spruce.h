@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Spruce silhouettes for the tree lines: along the lake's far shore and in the valley mist of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrand-picture: draws the editor's background picture and writes it as a PNG.
 //
 //     kestrand-picture PICTURE.png [--preview PREVIEW.png]

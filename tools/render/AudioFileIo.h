@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Sound files for kestrand-render: WAV and AIFF in through JUCE's readers, WAV out through a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The demo phrase of kestrand-render: three short passages of struck notes and chords with

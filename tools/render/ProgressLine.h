@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The progress of a long render on stderr: one line updated in place on a terminal, a plain

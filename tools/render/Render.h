@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Rendering for kestrand-render: audio runs through the real KestrandProcessor block by block,

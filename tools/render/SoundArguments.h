@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Command-line pieces that kestrand-render and kestrand-snapshot share: numbers, parameter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrand-render: runs sound files (or a built-in demo phrase) through the Kestrand processor
 // from the command line. See usageText() for the options.
 

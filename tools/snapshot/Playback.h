@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // kestrand-snapshot --play: audio runs through the processor with its editor open, in the order

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // kestrand-snapshot's work: bring a processor to the asked-for state, draw its editor off

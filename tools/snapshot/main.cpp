@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrand-snapshot: draws the Kestrand editor into a PNG file without a display. See
 // usageText() for the options.
 

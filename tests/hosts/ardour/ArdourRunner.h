@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Runs Debian's Ardour 7 headless (ardour7-lua with the Dummy backend) on jobs for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kestrand in a real DAW: Debian's Ardour 7, run headless through its Lua tools, hosts the
 // build's LV2 and VST3 bundles on a stereo track. Each export must equal kestrand-render's
 // output for the same take, settings and block size sample for sample; both bypasses must

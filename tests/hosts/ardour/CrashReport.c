@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Preloaded into Ardour by the Ardour test. When the process dies of a fatal signal, the
  * crashing thread's stack is appended to the file KESTRAND_CRASH_REPORT names, so that the
  * test can tell a crash inside Ardour's own code from one that passes through the plug-in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Kestrand's parameters as its own processor converts them: Ardour's VST3 controls hold

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reads the plug-in's own state out of a saved Ardour snapshot: for the VST3, the component

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The takes the Ardour test plays: the demo phrase of kestrand-render, a burst in the left

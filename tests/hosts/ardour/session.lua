@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Runs one step of the Ardour test inside ardour7-lua: creates or opens a session with the
 -- Dummy backend, then carries out the job's actions in order. The job is a Lua file that
 -- returns a table (written by kestrand-ardour-test); what happened goes to the job's results

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrand-jack-probe: proves that audio flows through another JACK client (here jalv running
 // the plug-in). One JACK client plays a short tone burst into the other client's two audio
 // inputs; a second one records its two audio outputs. The recording must stay silent before

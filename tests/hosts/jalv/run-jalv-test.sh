@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the LV2 bundle in jalv, a host that is not built on JUCE, against a private JACK
 # server with the dummy driver (no sound card), and has kestrand-jack-probe play a burst
 # through it and check the reverb tail that comes back. The server and jalv are stopped on

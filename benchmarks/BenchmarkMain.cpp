@@ -7,12 +7,14 @@
 #include <string>
 #include <unistd.h>
 
-// Runs every benchmark, then prints each per-frame figure as a ratio to the floor network and
-// each editor figure as a ratio to the opaque fill of the window, both measured in the same
-// run, since absolute times say little on a shared machine.
+// Runs every benchmark, then prints each per-frame figure as a ratio to the floor network and to
+// the limit of the sound's own recurrences, and each editor figure as a ratio to the opaque fill
+// of the window, all measured in the same run, since absolute times say little on a shared
+// machine.
 namespace
 {
 constexpr const char* floorName = "floorNetwork/512";
+constexpr const char* limitName = "recurrenceLimit/512";
 constexpr const char* perFrame = "per_frame";
 constexpr const char* editorFloorName = "editorFill";
 constexpr const char* editorPrefix = "editor";
@@ -39,7 +41,7 @@ public:
 
     void printRatios() const
     {
-        printTable (figures, floorName, "CPU time per stereo frame", 1.0e9, "ns");
+        printFrameTable();
         printTable (editorFigures, editorFloorName, "CPU time per iteration", 1.0e3, "ms");
     }
 
@@ -52,6 +54,33 @@ private:
         const auto [figure, isNew] = table.try_emplace (name, seconds);
         if (! isNew)
             figure->second = std::min (figure->second, seconds);
+    }
+
+    // Every per-frame figure in ns, and as ratios to the floor and to the limit where the run
+    // measured them.
+    void printFrameTable() const
+    {
+        if (figures.empty())
+            return;
+        const auto reference = [this] (const char* name)
+        {
+            const auto figure = figures.find (name);
+            return figure != figures.end() && figure->second > 0.0 ? figure->second : 0.0;
+        };
+        const double floor = reference (floorName), limit = reference (limitName);
+        const auto ratio = [] (double seconds, double to)
+        {
+            char text[16] = "-";
+            if (to > 0.0)
+                std::snprintf (text, sizeof (text), "%.2f x", seconds / to);
+            return std::string (text);
+        };
+
+        std::printf ("\nCPU time per stereo frame, and as ratios to the floor (%s) and to the limit (%s):\n", floorName, limitName);
+        std::printf ("  %-32s %9s %10s %10s\n", "", "ns", "floor", "limit");
+        for (const auto& [name, seconds] : figures)
+            std::printf ("  %-32s %9.2f %10s %10s\n", name.c_str(), seconds * 1.0e9, ratio (seconds, floor).c_str(),
+                         ratio (seconds, limit).c_str());
     }
 
     static void printTable (const Figures& table, const char* floorBenchmark, const char* what, double unitsPerSecond, const char* unit)

@@ -5,12 +5,25 @@
 // dry/wet mix, a smoothed bypass fade and output trim, plus the playing detector whose
 // breathing gain pulls the wet signal back while the input plays. Plain C++, no framework.
 //
-// Audio runs in chunks of up to 64 frames, shorter than any line, in passes: the inputs are
-// sanitised; the chunk's delay outputs are read from the lines, summed into the wet taps and
-// turned into frame order; then frame by frame the smoothed values move and the network step runs,
-// its eight lines as lanes of vectors (two halves of four, or one of eight where the
-// processor has AVX2); the results go back into the lines, and the mix, output gain and meter
-// run four frames at a time. While the smoothed values have settled they run as constants.
+// What each frame depends on from the frame before is only the recurrences: the eight lines'
+// damping filters (one vector of eight lanes), the detector's envelope, the breathing gain and
+// the smoothed values. Everything else (reading and writing the lines, the wet taps, the
+// Hadamard mix, the output mix and the meter) is independent work, done eight frames at a time
+// with one line or one channel per vector, and turned between that line order and the
+// recurrences' frame order by 8 x 8 transposes. Audio runs in groups of eight frames through
+// three stages, each group read one step ahead of its recurrences and written back one step
+// behind them, so that the processor runs the independent work of the groups around it while
+// a group's recurrences run:
+//   read:        the inputs sanitised, the lines' samples read, the wet taps summed, the
+//                samples turned into frame order;
+//   recurrences: frame by frame, the detector and the smoothed values move and the lines are
+//                damped and decayed;
+//   write:       the results turned back into line order, mixed by the Hadamard transform with
+//                the input fed in and written into the lines; the dry/wet mix, the output gain,
+//                the meter and the output peak.
+// The lanes are two halves of four, or one of eight where the processor has AVX2. While the
+// smoothed values have settled they run as constants. The frames of a block that do not fill a
+// group run one at a time (tick), straight through the same arithmetic.
 // Every value is the result of the same single-precision operations in the same order as the
 // plain per-sample formulation, so the result depends neither on how audio is split into
 // blocks nor on the lanes the processor has. That formulation is kept, written out step by
@@ -28,7 +41,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <cstring>
 #include <vector>
 
 namespace kestrand
@@ -51,6 +64,13 @@ public:
         float envelope;      // the detector's follower of the louder input
         float breathingGain; // what the wet signal is multiplied by
         float meter;         // the wet signal's level at the output
+    };
+
+    // The largest values of a block.
+    struct Peaks
+    {
+        float meter;  // the largest wet meter value
+        float output; // the largest magnitude of an output sample
     };
 
     // What the smoothed values move towards, as set computed them.
@@ -82,7 +102,7 @@ public:
             // Rounded half up, then made odd (an even length grows by one): odd lengths share no
             // factor of two, so the lines' echoes do not pile up on common multiples.
             const auto length = static_cast<std::size_t> (std::floor (sampleRate * network::delayMs[i] / 1000.0 + 0.5)) | 1u;
-            lines[i].buffer.assign (length, 0.0f);
+            lines[i].resize (length);
         }
 
         targetsValid = false; // the rate and the line lengths changed
@@ -114,6 +134,10 @@ public:
         const bool sensitivityChanged = changed (&Settings::sensitivity);
         const bool warmthChanged = changed (&Settings::warmth);
         const bool spaceChanged = changed (&Settings::space);
+        // A target that moves makes the smoothed values move again.
+        if (outputChanged || sensitivityChanged || warmthChanged || spaceChanged || changed (&Settings::breathing)
+            || changed (&Settings::mix))
+            steady = false;
         settings = newSettings;
         targetsValid = true;
 
@@ -144,7 +168,7 @@ public:
             const double decaySeconds = network::shortestDecaySeconds + network::decayRangeSeconds * space * space;
             for (std::size_t i = 0; i < network::lineCount; ++i)
             {
-                const auto length = static_cast<double> (lines[i].buffer.size());
+                const auto length = static_cast<double> (lines[i].length);
                 gainTarget[i] = static_cast<float> (std::pow (network::decayFloor, length / (sampleRate * decaySeconds)));
             }
         }
@@ -154,10 +178,7 @@ public:
     void reset() noexcept
     {
         for (auto& line : lines)
-        {
-            std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
-            line.position = 0;
-        }
+            line.clear();
         lowpass = {};
         gain = gainTarget;
 
@@ -171,9 +192,10 @@ public:
         breathingAmount = settings.breathing;
         threshold = thresholdTarget;
         damping = dampingTarget;
+        steady = isSteady();
     }
 
-    bool isPrepared() const noexcept { return ! lines[0].buffer.empty(); }
+    bool isPrepared() const noexcept { return lines[0].length != 0; }
 
     // Whether this processor can run the eight lines as one 8-lane vector (AVX2).
     static bool wideLanesSupported() noexcept { return lanes::wideLanesSupported(); }
@@ -183,54 +205,44 @@ public:
     void preferWideLanes (bool prefer) noexcept { wideLanes = prefer && wideLanesSupported(); }
     bool usesWideLanes() const noexcept { return wideLanes; }
 
-    // One stereo sample through the whole sound, exactly as process would run it. A chunk's
-    // passes work on whole quads and turn eight of them between line and frame order; for a
-    // single frame that costs about three times this direct path, so one frame is read,
-    // written back and advanced here, with the chunk's tap sum, network step and mix. Requires
-    // a prepared engine.
+    // One stereo sample through the whole sound, exactly as process would run it, straight
+    // through in frame order: for one frame, the groups' turns between line and frame order
+    // would cost more than the arithmetic. Requires a prepared engine.
     Frame tick (float left, float right) noexcept
     {
-        const Quad in = sanitised (lanes::makeQuad (left, right, 0.0f, 0.0f));
-        dryL[0] = dryPairs[0] = in[0];
-        dryR[0] = dryPairs[1] = in[1];
-        peaks[0] = std::max (std::abs (in[0]), std::abs (in[1]));
-
-        LineValues& frame = frameLines[0];
-        for (std::size_t i = 0; i < network::lineCount; ++i)
-            frame[i] = lines[i].buffer[lines[i].position];
-        sumTaps (frame, tapL[0], tapR[0]);
-
-        runFrames<lanes::FourLanes, false> (1);
-        for (std::size_t i = 0; i < network::lineCount; ++i)
-            lines[i].buffer[lines[i].position] = frame[i];
-        advanceLines (1);
-
-        Frame out {};
-        mixOutput (&out.left, &out.right, 1);
-        return out;
+        if (! steady)
+            steady = isSteady();
+        return steady ? tickWith<true> (left, right) : tickWith<false> (left, right);
     }
 
     // Runs `frames` stereo samples through the whole sound, exactly as that many ticks would,
-    // and returns the largest wet meter value among them. The outputs may be the inputs.
-    // Requires a prepared engine.
-    float process (const float* inL, const float* inR, float* outL, float* outR, int frames) noexcept
+    // and returns the largest wet meter value and output magnitude among them. The outputs may
+    // be the inputs. Requires a prepared engine.
+    Peaks process (const float* inL, const float* inR, float* outL, float* outR, int frames) noexcept
     {
-        if (frames == 1)
+        Peaks peaks { .meter = 0.0f, .output = 0.0f };
+        const auto total = static_cast<std::size_t> (std::max (frames, 0));
+        const std::size_t grouped = total - total % group;
+        std::size_t done = 0;
+        while (done < grouped)
         {
-            const auto out = tick (*inL, *inR);
-            *outL = out.left;
-            *outR = out.right;
-            return meter;
-        }
-
-        float meterPeak = 0.0f;
-        for (int done = 0; done < frames;)
-        {
-            const int count = chunkLength (frames - done);
-            meterPeak = std::max (meterPeak, processChunk (inL + done, inR + done, outL + done, outR + done, count));
+            // While the smoothed values move, whether they have settled is asked again after
+            // every few groups.
+            if (! steady)
+                steady = isSteady();
+            const std::size_t count = steady ? grouped - done : std::min (grouped - done, movingRun);
+            runGroups (inL + done, inR + done, outL + done, outR + done, count / group, peaks);
             done += count;
         }
-        return meterPeak;
+        for (; done < total; ++done)
+        {
+            const Frame out = tick (inL[done], inR[done]);
+            outL[done] = out.left;
+            outR[done] = out.right;
+            peaks.meter = std::max (peaks.meter, meter);
+            peaks.output = std::max (peaks.output, std::max (std::abs (out.left), std::abs (out.right)));
+        }
+        return peaks;
     }
 
     Readings readings() const noexcept { return { .envelope = envelope, .breathingGain = breathingGain, .meter = meter }; }
@@ -248,76 +260,120 @@ public:
 
     // The rate prepare was given, clamped to the supported range.
     double clampedSampleRate() const noexcept { return sampleRate; }
-    std::size_t lineLength (std::size_t line) const noexcept { return lines[line].buffer.size(); }
+    std::size_t lineLength (std::size_t line) const noexcept { return lines[line].length; }
 
 private:
     using Quad = lanes::Quad;
-    using QuadBits = lanes::QuadBits;
 
+    static constexpr double pi = 3.14159265358979323846;
+    static constexpr std::size_t group = 8;                                  // frames run together, one per lane
+    static constexpr std::size_t movingRun = 64;                             // frames between two looks at moving values
+    static constexpr int flushBits = lanes::floatBits (network::flushBelow); // a filter state below this becomes zero
+
+    // A group's frames and the lines are both eight: a transpose turns one order into the other.
+    static_assert (group == network::lineCount);
+    // Reading runs two groups ahead of writing back, and no line is shorter than 239 samples
+    // (the shortest at the lowest rate): every sample a group reads was written back before.
+    static_assert (3 * group < network::minSampleRate * network::delayMs[0] / 1000.0);
+
+    // One delay line: a ring of `length` samples, followed by a copy of its first `group`
+    // samples, so that the samples of any group are one run in memory, wherever the ring wraps.
     struct Line
     {
         std::vector<float> buffer;
-        std::size_t position = 0;
+        std::size_t length = 0;
+        std::size_t position = 0; // where the next frame reads and writes
+
+        void resize (std::size_t newLength)
+        {
+            length = newLength;
+            buffer.assign (length + group, 0.0f);
+            position = 0;
+        }
+
+        void clear() noexcept
+        {
+            std::fill (buffer.begin(), buffer.end(), 0.0f);
+            position = 0;
+        }
+
+        // Whether the next `count` frames' samples include some of the first `group`, or run
+        // past the end.
+        bool nearEdge (std::size_t count) const noexcept { return position < group || position + count > length; }
+
+        // The next `count` frames' samples, in one run; the position moves on past them.
+        float* take (std::size_t count) noexcept
+        {
+            float* at = buffer.data() + position;
+            position += count;
+            if (position >= length)
+                position -= length;
+            return at;
+        }
+
+        // After `count` samples were written at `at`: samples written at the start are copied
+        // past the end, and samples written past the end are copied to the start.
+        void mirror (const float* at, std::size_t count) noexcept
+        {
+            const auto start = static_cast<std::size_t> (at - buffer.data());
+            for (std::size_t i = start; i < group && i < start + count; ++i)
+                buffer[length + i] = buffer[i];
+            for (std::size_t i = length; i < start + count; ++i)
+                buffer[i - length] = buffer[i];
+        }
     };
 
-    static constexpr double pi = 3.14159265358979323846;
-    static constexpr int chunk = network::chunkFrames;
-    static constexpr std::size_t quad = 4;
+    // One group of frames, from reading to writing back.
+    struct alignas (32) Group
+    {
+        std::array<LineValues, group> frames;         // each frame's delay outputs, then its damped and decayed lines
+        std::array<float*, network::lineCount> heads; // where each line's samples of the group are
+        bool nearEdge;                                // whether a line's samples meet its copied start (see Line)
+        std::array<float, group> dryL, dryR;          // the sanitised inputs
+        std::array<float, group> peaks;               // each frame's louder input, for the detector
+        std::array<float, group> tapL, tapR;          // the wet taps
+        std::array<float, group> breathing, wet;      // each frame's breathing gain and wet amount
+        std::array<double, group> outputGain;         // each frame's output gain
+    };
+
+    // How a group's output is made: with smoothed values that move, or settled ones, or
+    // settled with an output gain of exactly 1, where the output needs no product in double
+    // precision (the same bits).
+    enum class Mix
+    {
+        moving,
+        steady,
+        unity
+    };
+
+    // The recurrences' state, in locals while groups run.
+    template <typename Lines>
+    struct Chains
+    {
+        Lines filtered;    // each line's damping filter
+        Lines decay;       // each line's smoothed decay gain
+        Lines decayTarget; // what it moves towards
+        SmoothedValues smoothed;
+    };
 
     float wetEnableTarget() const noexcept { return settings.bypass ? 0.0f : 1.0f; }
 
-    // The longest chunk that no line's read position wraps inside.
-    int chunkLength (int remaining) const noexcept
+    template <typename Value>
+    static bool sameBits (Value a, Value b) noexcept
     {
-        auto length = static_cast<std::size_t> (std::min (remaining, chunk));
-        for (const auto& line : lines)
-            length = std::min (length, line.buffer.size() - line.position);
-        return static_cast<int> (length);
+        return std::memcmp (&a, &b, sizeof (Value)) == 0;
     }
 
-    float processChunk (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept
-    {
-        const auto frames = static_cast<std::size_t> (count);
-#if KESTRAND_WIDE_LANES
-        if (wideLanes)
-            return processChunkWide (inL, inR, outL, outR, frames);
-#endif
-        return processChunkWith<lanes::FourLanes> (inL, inR, outL, outR, frames);
-    }
-
-#if KESTRAND_WIDE_LANES
-    // The whole chunk compiled for AVX2: the network as one 8-lane vector, and the 4-lane and
-    // double-precision work of the other passes in 256-bit registers.
-    __attribute__ ((target ("avx2"))) float processChunkWide (const float* inL, const float* inR, float* outL, float* outR,
-                                                              std::size_t frames) noexcept
-    {
-        return processChunkWith<lanes::EightLanes> (inL, inR, outL, outR, frames);
-    }
-#endif
-
-    template <typename Lines>
-    KESTRAND_INLINE float processChunkWith (const float* inL, const float* inR, float* outL, float* outR, std::size_t frames) noexcept
-    {
-        sanitiseInputs (inL, inR, frames);
-        readLines (frames);
-        if (isSteady())
-            runFrames<Lines, true> (frames);
-        else
-            runFrames<Lines, false> (frames);
-        writeLines (frames);
-        return mixOutput (outL, outR, frames);
-    }
-
-    // x + (target - x) * coeff == x: a smoothed value that no longer moves, and will not
-    // move for as long as its target stays.
+    // x + (target - x) * coeff gives x again, bit for bit: a smoothed value that no longer
+    // moves, and will not move for as long as its target stays.
     template <typename Value>
     static bool settled (Value value, Value goal, Value coeff) noexcept
     {
-        return exactlyEqual (value + (goal - value) * coeff, value);
+        return sameBits (value + (goal - value) * coeff, value);
     }
 
-    // Whether every smoothed value except the detector holds still for this chunk, so the
-    // chunk can run with them as constants (the same values every frame would compute).
+    // Whether every smoothed value except the detector holds still, so that frames can run
+    // with them as constants (the same values every frame would compute).
     bool isSteady() const noexcept
     {
         for (std::size_t i = 0; i < network::lineCount; ++i)
@@ -329,44 +385,7 @@ private:
                && settled (outputGain, outputGainTarget, static_cast<double> (smoothCoeff));
     }
 
-    // The chunk's sanitised inputs and each frame's louder input for the detector, four frames
-    // at a time.
-    KESTRAND_INLINE void sanitiseInputs (const float* inL, const float* inR, std::size_t frames) noexcept
-    {
-        std::size_t t = 0;
-        for (; t + quad <= frames; t += quad)
-            sanitiseQuad (sanitised (lanes::loadQuad (inL + t)), sanitised (lanes::loadQuad (inR + t)), t);
-        if (t < frames)
-        {
-            Quad left {}, right {};
-            for (std::size_t i = 0; t + i < frames; ++i)
-            {
-                left[i] = inL[t + i];
-                right[i] = inR[t + i];
-            }
-            sanitiseQuad (sanitised (left), sanitised (right), t);
-        }
-    }
-
-    // Non-finite samples become silence, the rest is clamped to the engine's input range.
-    static Quad sanitised (Quad x) noexcept
-    {
-        const Quad low = lanes::splat (-network::maxInput), high = lanes::splat (network::maxInput);
-        const QuadBits finite = lanes::lessOrEqual (lanes::magnitude (x), lanes::splat (std::numeric_limits<float>::max()));
-        const Quad kept = lanes::choose (lanes::less (x, low), low, lanes::choose (lanes::less (high, x), high, x));
-        return lanes::keep (finite, kept);
-    }
-
-    KESTRAND_INLINE void sanitiseQuad (Quad left, Quad right, std::size_t t) noexcept
-    {
-        lanes::storeQuad (dryL.data() + t, left);
-        lanes::storeQuad (dryR.data() + t, right);
-        lanes::storeQuad (dryPairs.data() + 2 * t, lanes::pick<0, 4, 1, 5> (left, right));
-        lanes::storeQuad (dryPairs.data() + 2 * t + quad, lanes::pick<2, 6, 3, 7> (left, right));
-        lanes::storeQuad (peaks.data() + t, lanes::larger (lanes::magnitude (left), lanes::magnitude (right)));
-    }
-
-    // The detector and the smoothed values, held in locals while a chunk runs.
+    // The detector and the smoothed values, held in locals while frames run.
     SmoothedValues loadSmoothed() const noexcept
     {
         return { .envelope = envelope,
@@ -408,83 +427,13 @@ private:
                  .steadyWet = wetMix * wetEnable };
     }
 
-    // The network step for the frames of a chunk, with the eight lines as the lanes of
-    // `Lines`: every line is damped and decayed, the eight are mixed by the Walsh-Hadamard
-    // transform, and the frame's input is fed in. When `steady`, the smoothed values other
-    // than the detector are constants.
-    template <typename Lines, bool steady>
-    KESTRAND_INLINE void runFrames (std::size_t frames) noexcept
-    {
-        constexpr int flushBits = lanes::floatBits (network::flushBelow);
-        const Lines injection = Lines::load (network::injection.data());
-        const Lines decayTarget = Lines::load (gainTarget.data());
-        Lines filtered = Lines::load (lowpass.data());
-        Lines decay = Lines::load (gain.data());
-        SmoothedValues c = loadSmoothed();
-        const auto k = smoothingTargets();
-
-        for (std::size_t t = 0; t < frames; ++t)
-        {
-            const auto gains = advance<steady> (c, k, peaks[t]);
-            breathing[t] = gains.breathing;
-            wet[t] = gains.wet;
-            outputGainAt[t] = gains.output;
-            if constexpr (! steady)
-                decay = decay + (decayTarget - decay) * k.smoothCoeff;
-
-            float* frame = frameLines[t].data();
-            filtered = (filtered + (Lines::load (frame) - filtered) * c.damping).flushedBelow (flushBits);
-            const Lines g = filtered * decay;
-            const Lines mixed = Lines::template butterfly<4> (Lines::template butterfly<2> (Lines::template butterfly<1> (g)));
-            (network::hadamardScale * mixed + injection * Lines::pairs (dryPair (t))).store (frame);
-        }
-
-        filtered.store (lowpass.data());
-        decay.store (gain.data());
-        storeSmoothed (c);
-    }
-
-    // The chunk's raw delay outputs, straight from the lines: turned into frame order for the
-    // network (each frame's eight line values in frameLines), and summed into the two wet
-    // taps. Nothing written in a chunk is read in it, so all of it is read first.
-    KESTRAND_INLINE void readLines (std::size_t frames) noexcept
-    {
-        for (std::size_t i = 0; i < network::lineCount; ++i)
-            heads[i] = lines[i].buffer.data() + lines[i].position;
-
-        std::size_t t = 0;
-        for (; t + quad <= frames; t += quad)
-        {
-            std::array<Quad, network::lineCount> rows;
-            for (std::size_t i = 0; i < network::lineCount; ++i)
-                rows[i] = lanes::loadQuad (heads[i] + t);
-            readQuad (rows, t);
-        }
-        if (t < frames)
-        {
-            std::array<Quad, network::lineCount> rows {};
-            for (std::size_t i = 0; i < network::lineCount; ++i)
-                for (std::size_t k = 0; t + k < frames; ++k)
-                    rows[i][k] = heads[i][t + k];
-            readQuad (rows, t);
-        }
-    }
-
-    // Frame t's left and right input, repeated across a quad: (left, right, left, right). Only
-    // ever moved as floats: read as one double, a pair whose right sample is zero or subnormal
-    // would be a subnormal double, which a host's denormals-are-zero mode turns into zero.
-    Quad dryPair (std::size_t t) const noexcept
-    {
-        const Quad pairs = lanes::loadQuad (dryPairs.data() + 2 * t);
-        return lanes::pick<0, 1, 0, 1> (pairs);
-    }
-
-    // The two wet taps of the raw delay outputs `rows` (one frame's floats, or four frames'
-    // quads), each line added or taken away by its tap sign, in line order.
+    // The two wet taps of raw delay outputs (one frame's floats, or eight frames of each line),
+    // each line added or taken away by its tap sign, in line order.
     template <typename Value>
     KESTRAND_INLINE static void sumTaps (const std::array<Value, network::lineCount>& rows, Value& left, Value& right) noexcept
     {
         Value sumL {}, sumR {};
+        KESTRAND_UNROLL
         for (std::size_t i = 0; i < network::lineCount; ++i)
         {
             sumL = network::leftTap[i] > 0.0f ? sumL + rows[i] : sumL - rows[i];
@@ -494,100 +443,278 @@ private:
         right = network::tapGain * sumR;
     }
 
-    KESTRAND_INLINE void readQuad (std::array<Quad, network::lineCount> rows, std::size_t t) noexcept
+    // The unscaled Walsh-Hadamard transform of eight lines' values in three butterfly stages:
+    // each pair of lines `distance` apart becomes (first + second, first - second).
+    template <typename Value>
+    KESTRAND_INLINE static void hadamard (std::array<Value, network::lineCount>& x) noexcept
     {
-        Quad sumL, sumR;
-        sumTaps (rows, sumL, sumR);
-        lanes::storeQuad (tapL.data() + t, sumL);
-        lanes::storeQuad (tapR.data() + t, sumR);
+        butterflies<1> (x);
+        butterflies<2> (x);
+        butterflies<4> (x);
+    }
 
-        lanes::transposeQuads (rows[0], rows[1], rows[2], rows[3]);
-        lanes::transposeQuads (rows[4], rows[5], rows[6], rows[7]);
-        for (std::size_t k = 0; k < quad; ++k)
+    template <std::size_t distance, typename Value>
+    KESTRAND_INLINE static void butterflies (std::array<Value, network::lineCount>& x) noexcept
+    {
+        KESTRAND_UNROLL
+        for (std::size_t i = 0; i < network::lineCount; i += 2 * distance)
+            KESTRAND_UNROLL
+        for (std::size_t j = i; j < i + distance; ++j)
         {
-            lanes::storeQuad (frameLines[t + k].data(), rows[k]);
-            lanes::storeQuad (frameLines[t + k].data() + quad, rows[quad + k]);
+            const Value first = x[j], second = x[j + distance];
+            x[j] = first + second;
+            x[j + distance] = first - second;
         }
     }
 
-    // What the network computed, back into the lines in line order; the positions move on.
-    KESTRAND_INLINE void writeLines (std::size_t frames) noexcept
+    // One frame straight through: read, taps, recurrences, network step on four-lane halves,
+    // write-back and mix.
+    template <bool steadyValues>
+    Frame tickWith (float left, float right) noexcept
     {
-        std::size_t t = 0;
-        for (; t < frames; t += quad)
-        {
-            std::array<Quad, network::lineCount> rows;
-            for (std::size_t k = 0; k < quad; ++k)
-            {
-                rows[k] = lanes::loadQuad (frameLines[t + k].data());
-                rows[quad + k] = lanes::loadQuad (frameLines[t + k].data() + quad);
-            }
-            lanes::transposeQuads (rows[0], rows[1], rows[2], rows[3]);
-            lanes::transposeQuads (rows[4], rows[5], rows[6], rows[7]);
+        using Lines = lanes::FourLanes;
+        const Quad in = lanes::sanitised (lanes::makeQuad (left, right, 0.0f, 0.0f), network::maxInput);
+        const float inL = in[0], inR = in[1];
 
-            const std::size_t count = std::min (quad, frames - t);
+        std::array<float*, network::lineCount> at;
+        LineValues delayed;
+        for (std::size_t i = 0; i < network::lineCount; ++i)
+        {
+            at[i] = lines[i].take (1);
+            delayed[i] = *at[i];
+        }
+        float wetL, wetR;
+        sumTaps (delayed, wetL, wetR);
+
+        SmoothedValues c = loadSmoothed();
+        const auto gains = advance<steadyValues> (c, smoothingTargets(), std::max (std::abs (inL), std::abs (inR)));
+        Lines decay = Lines::load (gain.data());
+        if constexpr (! steadyValues)
+        {
+            decay = decay + (Lines::load (gainTarget.data()) - decay) * smoothCoeff;
+            decay.store (gain.data());
+        }
+        Lines filtered = Lines::load (lowpass.data());
+        filtered = (filtered + (Lines::load (delayed.data()) - filtered) * c.damping).flushedBelow (flushBits);
+        filtered.store (lowpass.data());
+        storeSmoothed (c);
+
+        const Lines mixed = Lines::butterfly<4> (Lines::butterfly<2> (Lines::butterfly<1> (filtered * decay)));
+        const Lines input = Lines::pairs (lanes::makeQuad (inL, inR, inL, inR));
+        LineValues written;
+        (network::hadamardScale * mixed + Lines::load (network::injection.data()) * input).store (written.data());
+        for (std::size_t i = 0; i < network::lineCount; ++i)
+        {
+            *at[i] = written[i];
+            lines[i].mirror (at[i], 1);
+        }
+
+        const float amount = gains.wet;
+        const float scaled = amount * gains.breathing;
+        const float mixedL = inL * (1.0f - amount) + scaled * wetL;
+        const float mixedR = inR * (1.0f - amount) + scaled * wetR;
+        meter = static_cast<float> (gains.output * static_cast<double> (std::max (std::abs (wetL), std::abs (wetR)))
+                                    * static_cast<double> (gains.breathing) * static_cast<double> (amount));
+        return { static_cast<float> (gains.output * static_cast<double> (mixedL)),
+                 static_cast<float> (gains.output * static_cast<double> (mixedR)) };
+    }
+
+    // `count` groups of frames, on the lanes this engine runs and with the mix the smoothed
+    // values allow.
+    void runGroups (const float* inL, const float* inR, float* outL, float* outR, std::size_t count, Peaks& peaks) noexcept
+    {
+        const Mix mix = ! steady ? Mix::moving : exactlyEqual (outputGain, 1.0) ? Mix::unity : Mix::steady;
+#if KESTRAND_WIDE_LANES
+        if (wideLanes)
+            return runGroupsWide (mix, inL, inR, outL, outR, count, peaks);
+#endif
+        runGroupsOn<lanes::FourLanes> (mix, inL, inR, outL, outR, count, peaks);
+    }
+
+#if KESTRAND_WIDE_LANES
+    // The groups compiled for AVX2: 8-lane vectors throughout, and the double-precision work in
+    // 256-bit registers.
+    __attribute__ ((target ("avx2"))) void runGroupsWide (Mix mix, const float* inL, const float* inR, float* outL, float* outR,
+                                                          std::size_t count, Peaks& peaks) noexcept
+    {
+        runGroupsOn<lanes::EightLanes> (mix, inL, inR, outL, outR, count, peaks);
+    }
+#endif
+
+    template <typename Lines>
+    KESTRAND_INLINE void runGroupsOn (Mix mix, const float* inL, const float* inR, float* outL, float* outR, std::size_t count,
+                                      Peaks& peaks) noexcept
+    {
+        switch (mix)
+        {
+            case Mix::moving: return runGroupsWith<Lines, Mix::moving> (inL, inR, outL, outR, count, peaks);
+            case Mix::steady: return runGroupsWith<Lines, Mix::steady> (inL, inR, outL, outR, count, peaks);
+            case Mix::unity: return runGroupsWith<Lines, Mix::unity> (inL, inR, outL, outR, count, peaks);
+        }
+    }
+
+    // The three stages over `count` groups, each group read one step ahead of its recurrences
+    // and written back one step behind them (two groups in flight, alternating).
+    template <typename Lines, Mix mix>
+    KESTRAND_INLINE void runGroupsWith (const float* inL, const float* inR, float* outL, float* outR, std::size_t count,
+                                        Peaks& peaks) noexcept
+    {
+        const auto k = smoothingTargets();
+        Chains<Lines> chains { .filtered = Lines::load (lowpass.data()),
+                               .decay = Lines::load (gain.data()),
+                               .decayTarget = Lines::load (gainTarget.data()),
+                               .smoothed = loadSmoothed() };
+        if constexpr (mix != Mix::moving)
+            for (auto& g : groups)
+            {
+                g.wet.fill (k.steadyWet);
+                g.outputGain.fill (outputGain);
+            }
+
+        Lines loudestMeter {}, loudestOutput {};
+        readGroup<Lines> (groups[0], inL, inR);
+        for (std::size_t n = 0; n < count; ++n)
+        {
+            Group& other = groups[(n + 1) % 2];
+            if (n > 0)
+                writeGroup<Lines, mix> (other, outL + (n - 1) * group, outR + (n - 1) * group, loudestMeter, loudestOutput);
+            if (n + 1 < count)
+                readGroup<Lines> (other, inL + (n + 1) * group, inR + (n + 1) * group);
+            runRecurrences<Lines, mix == Mix::moving> (groups[n % 2], chains, k);
+        }
+        writeGroup<Lines, mix> (groups[(count - 1) % 2], outL + (count - 1) * group, outR + (count - 1) * group, loudestMeter,
+                                loudestOutput);
+
+        chains.filtered.store (lowpass.data());
+        chains.decay.store (gain.data());
+        storeSmoothed (chains.smoothed);
+        peaks.meter = std::max (peaks.meter, largest (loudestMeter));
+        peaks.output = std::max (peaks.output, largest (loudestOutput));
+    }
+
+    // Read: the group's inputs sanitised, with each frame's louder input for the detector; each
+    // line's samples read, summed into the wet taps and turned into frame order.
+    template <typename Lines>
+    KESTRAND_INLINE void readGroup (Group& g, const float* inL, const float* inR) noexcept
+    {
+        const Lines left = Lines::load (inL).sanitised (network::maxInput);
+        const Lines right = Lines::load (inR).sanitised (network::maxInput);
+        left.store (g.dryL.data());
+        right.store (g.dryR.data());
+        Lines::larger (left.magnitude(), right.magnitude()).store (g.peaks.data());
+
+        std::array<Lines, network::lineCount> rows;
+        bool nearEdge = false;
+        KESTRAND_UNROLL
+        for (std::size_t i = 0; i < network::lineCount; ++i)
+        {
+            nearEdge = nearEdge || lines[i].nearEdge (group);
+            g.heads[i] = lines[i].take (group);
+            rows[i] = Lines::load (g.heads[i]);
+        }
+        g.nearEdge = nearEdge;
+        Lines tapL, tapR;
+        sumTaps (rows, tapL, tapR);
+        tapL.store (g.tapL.data());
+        tapR.store (g.tapR.data());
+
+        Lines::transpose (rows);
+        KESTRAND_UNROLL
+        for (std::size_t t = 0; t < group; ++t)
+            rows[t].store (g.frames[t].data());
+    }
+
+    // Recurrences: frame by frame, the detector and the smoothed values move, and each line's
+    // delay output is damped and decayed. When not `moving`, the smoothed values other than
+    // the detector are constants.
+    template <typename Lines, bool moving>
+    KESTRAND_INLINE static void runRecurrences (Group& g, Chains<Lines>& chains, const SmoothingTargets& k) noexcept
+    {
+        KESTRAND_UNROLL
+        for (std::size_t t = 0; t < group; ++t)
+        {
+            const auto gains = advance<! moving> (chains.smoothed, k, g.peaks[t]);
+            g.breathing[t] = gains.breathing;
+            if constexpr (moving)
+            {
+                g.wet[t] = gains.wet;
+                g.outputGain[t] = gains.output;
+                chains.decay = chains.decay + (chains.decayTarget - chains.decay) * k.smoothCoeff;
+            }
+            float* frame = g.frames[t].data();
+            chains.filtered =
+                (chains.filtered + (Lines::load (frame) - chains.filtered) * chains.smoothed.damping).flushedBelow (flushBits);
+            (chains.filtered * chains.decay).store (frame);
+        }
+    }
+
+    // Write: the group's damped and decayed lines turned back into line order, mixed by the
+    // Hadamard transform, scaled, fed with the input and written into the lines; then the mix.
+    template <typename Lines, Mix mix>
+    KESTRAND_INLINE void writeGroup (const Group& g, float* outL, float* outR, Lines& loudestMeter, Lines& loudestOutput) noexcept
+    {
+        std::array<Lines, network::lineCount> rows;
+        KESTRAND_UNROLL
+        for (std::size_t t = 0; t < group; ++t)
+            rows[t] = Lines::load (g.frames[t].data());
+        Lines::transpose (rows);
+        hadamard (rows);
+
+        const Lines left = Lines::load (g.dryL.data()), right = Lines::load (g.dryR.data());
+        KESTRAND_UNROLL
+        for (std::size_t i = 0; i < network::lineCount; ++i)
+            (network::hadamardScale * rows[i] + network::injection[i] * (i % 2 == 0 ? left : right)).store (g.heads[i]);
+        if (g.nearEdge)
             for (std::size_t i = 0; i < network::lineCount; ++i)
-            {
-                if (count == quad)
-                    lanes::storeQuad (heads[i] + t, rows[i]);
-                else
-                    for (std::size_t k = 0; k < count; ++k)
-                        heads[i][t + k] = rows[i][k];
-            }
-        }
-        advanceLines (frames);
+                lines[i].mirror (g.heads[i], group);
+        mixGroup<Lines, mix> (g, left, right, outL, outR, loudestMeter, loudestOutput);
     }
 
-    // Every line's read and write position moves on by `frames`, which never passes its end.
-    void advanceLines (std::size_t frames) noexcept
+    // The dry/wet mix with the breathing gain, the output gain and the wet meter (both in double
+    // precision, four frames at a time), the outputs stored; the meter and output peaks kept.
+    template <typename Lines, Mix mix>
+    KESTRAND_INLINE void mixGroup (const Group& g, const Lines& left, const Lines& right, float* outL, float* outR, Lines& loudestMeter,
+                                   Lines& loudestOutput) noexcept
     {
-        for (auto& line : lines)
-            if ((line.position += frames) == line.buffer.size())
-                line.position = 0;
-    }
+        const Lines wetL = Lines::load (g.tapL.data()), wetR = Lines::load (g.tapR.data());
+        const Lines amount = Lines::load (g.wet.data()), breath = Lines::load (g.breathing.data());
+        const Lines dry = Lines::splat (1.0f) - amount;
+        const Lines scaled = amount * breath;
+        const Lines mixedL = left * dry + scaled * wetL;
+        const Lines mixedR = right * dry + scaled * wetR;
 
-    // The mix, the output gain and the wet meter, four frames at a time (the output gain and
-    // the meter in double precision); returns the chunk's largest meter value.
-    KESTRAND_INLINE float mixOutput (float* outL, float* outR, std::size_t frames) noexcept
-    {
-        Quad loudest {};
-        for (std::size_t t = 0; t < frames; t += quad)
+        const Lines louder = Lines::larger (wetL.magnitude(), wetR.magnitude());
+        const Lines meters = Lines::fromQuads (
+            lanes::productInDoubles (g.outputGain.data(), louder.template quad<0>(), breath.template quad<0>(), amount.template quad<0>()),
+            lanes::productInDoubles (g.outputGain.data() + 4, louder.template quad<1>(), breath.template quad<1>(),
+                                     amount.template quad<1>()));
+        loudestMeter = Lines::larger (loudestMeter, meters);
+        meter = meters.template quad<1>()[3];
+
+        if constexpr (mix == Mix::unity)
         {
-            const Quad wetL = lanes::loadQuad (tapL.data() + t);
-            const Quad wetR = lanes::loadQuad (tapR.data() + t);
-            const Quad amount = lanes::loadQuad (wet.data() + t);
-            const Quad breath = lanes::loadQuad (breathing.data() + t);
-
-            const Quad louder = lanes::larger (lanes::magnitude (wetL), lanes::magnitude (wetR));
-            const Quad meterQuad = lanes::productInDoubles (outputGainAt.data() + t, louder, breath, amount);
-
-            const Quad mixedL = lanes::loadQuad (dryL.data() + t) * (1.0f - amount) + amount * breath * wetL;
-            const Quad mixedR = lanes::loadQuad (dryR.data() + t) * (1.0f - amount) + amount * breath * wetR;
-            const Quad left = lanes::productInDoubles (outputGainAt.data() + t, mixedL);
-            const Quad right = lanes::productInDoubles (outputGainAt.data() + t, mixedR);
-
-            const std::size_t count = std::min (quad, frames - t);
-            if (count == quad)
-            {
-                lanes::storeQuad (outL + t, left);
-                lanes::storeQuad (outR + t, right);
-                loudest = lanes::larger (loudest, meterQuad);
-            }
-            else
-            {
-                // Meters are never negative, so the lanes past the end count as silence.
-                const QuadBits inside =
-                    lanes::lessBits (lanes::makeBits (0, 1, 2, 3), lanes::splatBits (static_cast<std::int32_t> (count)));
-                loudest = lanes::larger (loudest, lanes::keep (inside, meterQuad));
-                for (std::size_t k = 0; k < count; ++k)
-                {
-                    outL[t + k] = left[k];
-                    outR[t + k] = right[k];
-                }
-            }
-            meter = meterQuad[count - 1];
+            mixedL.store (outL);
+            mixedR.store (outR);
+            loudestOutput = Lines::larger (loudestOutput, Lines::larger (mixedL.magnitude(), mixedR.magnitude()));
         }
-        return std::max (std::max (loudest[0], loudest[1]), std::max (loudest[2], loudest[3]));
+        else
+        {
+            const Lines gainedL = Lines::fromQuads (lanes::productInDoubles (g.outputGain.data(), mixedL.template quad<0>()),
+                                                    lanes::productInDoubles (g.outputGain.data() + 4, mixedL.template quad<1>()));
+            const Lines gainedR = Lines::fromQuads (lanes::productInDoubles (g.outputGain.data(), mixedR.template quad<0>()),
+                                                    lanes::productInDoubles (g.outputGain.data() + 4, mixedR.template quad<1>()));
+            gainedL.store (outL);
+            gainedR.store (outR);
+            loudestOutput = Lines::larger (loudestOutput, Lines::larger (gainedL.magnitude(), gainedR.magnitude()));
+        }
+    }
+
+    // The largest of eight values that are never negative.
+    template <typename Lines>
+    KESTRAND_INLINE static float largest (const Lines& values) noexcept
+    {
+        const Quad four = lanes::larger (values.template quad<0>(), values.template quad<1>());
+        return std::max (std::max (four[0], four[1]), std::max (four[2], four[3]));
     }
 
     // Every smoothed value and target starts where the default settings put it (the
@@ -617,14 +744,9 @@ private:
     Settings settings;
     bool wideLanes = wideLanesSupported();
     bool targetsValid = false; // whether the targets follow the stored settings at this rate
+    bool steady = false;       // whether the smoothed values other than the detector have settled, as last found
 
-    // Per-frame values of the current chunk, padded to whole quads.
-    std::array<float, 2 * chunk + 2>
-        dryPairs {}; // each frame's left and right input, side by side (a quad read from the last frame stays inside)
-    std::array<float*, network::lineCount> heads {}; // each line's first sample of the chunk
-    std::array<float, chunk> dryL {}, dryR {}, peaks {}, breathing {}, wet {}, tapL {}, tapR {};
-    std::array<double, chunk> outputGainAt {};
-    alignas (32) std::array<LineValues, chunk> frameLines {}; // each frame's raw delay outputs, then what the lines take in
+    std::array<Group, 2> groups {}; // the two groups in flight
 };
 
 } // namespace kestrand

@@ -54,10 +54,6 @@ constexpr float outputUnityBelowDb = 0.00001f;
 
 constexpr float breathingDepth = 0.937f; // the wet signal never drops below 1 - depth
 constexpr float detectorEpsilon = 1.0e-12f;
-
-// Frames processed together; shorter than the shortest line at any rate (239 samples), so
-// no sample written in a chunk is read again within it.
-constexpr int chunkFrames = 64;
 } // namespace network
 
 // One-pole smoothing coefficient for a time constant in seconds.

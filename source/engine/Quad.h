@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #ifndef KESTRAND_VECTOR_EXTENSIONS
 #if defined(__GNUC__) || defined(__clang__)
@@ -22,8 +23,12 @@
 
 #if defined(_MSC_VER) && ! defined(__clang__)
 #define KESTRAND_INLINE __forceinline
+#define KESTRAND_UNROLL
 #else
 #define KESTRAND_INLINE [[gnu::always_inline]] inline
+// Unrolls the loop that follows (of at most eight passes) completely, so that the values it
+// moves stay in registers.
+#define KESTRAND_UNROLL _Pragma ("GCC unroll 8")
 #endif
 
 namespace kestrand::lanes
@@ -81,21 +86,36 @@ KESTRAND_INLINE QuadBits lessBits (QuadBits a, QuadBits b) noexcept
     return a < b;
 }
 
+// Four floats widened to doubles and four doubles rounded to floats, written lane by lane: so
+// written, the compiler makes each one conversion of all four lanes where the processor has
+// 256-bit registers (__builtin_convertvector splits them in two).
+KESTRAND_INLINE void widen (const Quad& x, Doubles& wide) noexcept
+{
+    wide = Doubles { static_cast<double> (x[0]), static_cast<double> (x[1]), static_cast<double> (x[2]), static_cast<double> (x[3]) };
+}
+KESTRAND_INLINE Quad rounded (const Doubles& x) noexcept
+{
+    return Quad { static_cast<float> (x[0]), static_cast<float> (x[1]), static_cast<float> (x[2]), static_cast<float> (x[3]) };
+}
+
 // Products taken in double precision and rounded once to float: level x a, and
 // level x a x b x c, left to right, with the four levels read from `level`.
 KESTRAND_INLINE Quad productInDoubles (const double* level, Quad a) noexcept
 {
-    Doubles levels;
+    Doubles levels, wideA;
     std::memcpy (&levels, level, sizeof (levels));
-    return __builtin_convertvector(levels * __builtin_convertvector(a, Doubles), Quad);
+    widen (a, wideA);
+    return rounded (levels * wideA);
 }
 
 KESTRAND_INLINE Quad productInDoubles (const double* level, Quad a, Quad b, Quad c) noexcept
 {
-    Doubles levels;
+    Doubles levels, wideA, wideB, wideC;
     std::memcpy (&levels, level, sizeof (levels));
-    return __builtin_convertvector(
-        levels * __builtin_convertvector(a, Doubles) * __builtin_convertvector(b, Doubles) * __builtin_convertvector(c, Doubles), Quad);
+    widen (a, wideA);
+    widen (b, wideB);
+    widen (c, wideC);
+    return rounded (levels * wideA * wideB * wideC);
 }
 
 // Rearrangements, named by the lanes they take: of a, or of a then b (4 to 7 are b's).
@@ -108,6 +128,13 @@ template <int i0, int i1, int i2, int i3>
 KESTRAND_INLINE Quad pick (Quad a, Quad b) noexcept
 {
     return __builtin_shufflevector (a, b, i0, i1, i2, i3);
+}
+
+// Lane by lane what std::max gives: b where a < b, else a (the processor's maximum, where it has
+// one with exactly this rule).
+KESTRAND_INLINE Quad larger (Quad a, Quad b) noexcept
+{
+    return a < b ? b : a;
 }
 
 #else
@@ -265,6 +292,14 @@ KESTRAND_INLINE Quad pick (const Quad& a) noexcept
     return pick<i0, i1, i2, i3> (a, a);
 }
 
+KESTRAND_INLINE Quad larger (const Quad& a, const Quad& b) noexcept
+{
+    Quad result;
+    for (std::size_t i = 0; i < 4; ++i)
+        result.lane[i] = a.lane[i] < b.lane[i] ? b.lane[i] : a.lane[i];
+    return result;
+}
+
 #endif
 
 constexpr std::int32_t magnitudeMask = 0x7fffffff;
@@ -306,10 +341,12 @@ KESTRAND_INLINE Quad keep (QuadBits mask, Quad x) noexcept
     return fromBits (bitsOf (x) & mask);
 }
 
-// Lane by lane what std::max gives: b where a < b, else a.
-KESTRAND_INLINE Quad larger (Quad a, Quad b) noexcept
+// Lane by lane: zero where x is not finite, else x limited to -limit .. limit.
+KESTRAND_INLINE Quad sanitised (Quad x, float limit) noexcept
 {
-    return choose (less (a, b), b, a);
+    const QuadBits finite = lessOrEqual (magnitude (x), splat (std::numeric_limits<float>::max()));
+    const Quad low = splat (-limit), high = splat (limit);
+    return keep (finite, choose (less (x, low), low, choose (less (high, x), high, x)));
 }
 
 // Lane by lane: zero where the magnitude is below the float whose bits are `belowBits`.

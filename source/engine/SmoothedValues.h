@@ -11,7 +11,7 @@ namespace kestrand
 {
 
 // Where the detector and every smoothed value stand: the engine's own values, held in
-// locals while a chunk runs.
+// locals while frames run.
 struct SmoothedValues
 {
     float envelope;      // the detector's follower of the louder input
@@ -24,7 +24,7 @@ struct SmoothedValues
     double outputGain;
 };
 
-// What the smoothed values move towards and how fast, constant for a chunk.
+// What the smoothed values move towards and how fast, constant for a block.
 struct SmoothingTargets
 {
     // One-pole coefficients (the share of the distance to the target covered each frame).

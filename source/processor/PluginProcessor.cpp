@@ -212,7 +212,8 @@ void KestrandProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         for (int done = 0; done < samples;)
         {
             const int count = std::min (samples - done, static_cast<int> (monoScratch[0].size()));
-            wetPeak = std::max (wetPeak, engine.process (left + done, left + done, monoScratch[0].data(), monoScratch[1].data(), count));
+            wetPeak =
+                std::max (wetPeak, engine.process (left + done, left + done, monoScratch[0].data(), monoScratch[1].data(), count).meter);
             for (int i = 0; i < count; ++i)
             {
                 const float mono = 0.5f * (monoScratch[0][static_cast<std::size_t> (i)] + monoScratch[1][static_cast<std::size_t> (i)]);
@@ -225,12 +226,9 @@ void KestrandProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     else
     {
         float* right = buffer.getWritePointer (1);
-        wetPeak = engine.process (left, right, left, right, samples);
-        for (const float* channel : { left, right })
-        {
-            const auto range = samples > 0 ? juce::FloatVectorOperations::findMinAndMax (channel, samples) : juce::Range<float>();
-            peak = std::max ({ peak, range.getEnd(), -range.getStart() });
-        }
+        const auto peaks = engine.process (left, right, left, right, samples);
+        wetPeak = peaks.meter;
+        peak = peaks.output;
     }
 
     for (int channel = 2; channel < channels; ++channel)

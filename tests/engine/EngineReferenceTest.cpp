@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -167,13 +168,14 @@ long compare (double rate, double seconds, bool hostile, Changes changes, unsign
         }
         outL = left;
         outR = right;
-        const float meterPeak = engine.process (outL.data(), outR.data(), outL.data(), outR.data(), count);
+        const auto peaks = engine.process (outL.data(), outR.data(), outL.data(), outR.data(), count);
 
-        float referencePeak = 0.0f;
+        float referencePeak = 0.0f, referenceOutput = 0.0f;
         for (std::size_t i = 0; i < left.size(); ++i)
         {
             const auto expected = reference.tick (left[i], right[i]);
             referencePeak = std::max (referencePeak, reference.meter);
+            referenceOutput = std::max ({ referenceOutput, std::abs (expected.left), std::abs (expected.right) });
             if (! sameBits (outL[i], expected.left) || ! sameBits (outR[i], expected.right))
             {
                 ADD_FAILURE() << (wideLanes ? "8-lane" : "4-lane") << " output differs at " << rate << " Hz, frame "
@@ -182,8 +184,8 @@ long compare (double rate, double seconds, bool hostile, Changes changes, unsign
                 return -1;
             }
         }
-        if (! sameBits (meterPeak, referencePeak) || ! sameBits (engine.readings().meter, reference.meter)
-            || ! sameBits (engine.readings().envelope, reference.envelope)
+        if (! sameBits (peaks.meter, referencePeak) || ! sameBits (peaks.output, referenceOutput)
+            || ! sameBits (engine.readings().meter, reference.meter) || ! sameBits (engine.readings().envelope, reference.envelope)
             || ! sameBits (engine.readings().breathingGain, reference.breathingGain))
         {
             ADD_FAILURE() << (wideLanes ? "8-lane" : "4-lane") << " published values differ at " << rate << " Hz after frame "

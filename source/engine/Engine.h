@@ -268,13 +268,21 @@ private:
     static constexpr double pi = 3.14159265358979323846;
     static constexpr std::size_t group = 8;                                  // frames run together, one per lane
     static constexpr std::size_t movingRun = 64;                             // frames between two looks at moving values
+    static constexpr std::size_t inFlight = 3;                               // groups between reading and writing back
     static constexpr int flushBits = lanes::floatBits (network::flushBelow); // a filter state below this becomes zero
+
+    // Every line's input gain is one magnitude with a sign of its own: the two products with the
+    // inputs are taken once and added or taken away (-(g x) is exactly (-g) x).
+    static constexpr float injectionGain = network::injection[0];
+    static_assert (std::all_of (network::injection.begin(), network::injection.end(),
+                                [] (float gain) { return exactlyEqual (gain, injectionGain) || exactlyEqual (gain, -injectionGain); }));
 
     // A group's frames and the lines are both eight: a transpose turns one order into the other.
     static_assert (group == network::lineCount);
-    // Reading runs two groups ahead of writing back, and no line is shorter than 239 samples
-    // (the shortest at the lowest rate): every sample a group reads was written back before.
-    static_assert (3 * group < network::minSampleRate * network::delayMs[0] / 1000.0);
+    // A group is read while the groups up to three before it still wait to be written back, and
+    // no line is shorter than 239 samples (the shortest at the lowest rate): every sample a group
+    // reads was written back before.
+    static_assert ((inFlight + 1) * group < network::minSampleRate * network::delayMs[0] / 1000.0);
 
     // One delay line: a ring of `length` samples, followed by a copy of its first `group`
     // samples, so that the samples of any group are one run in memory, wherever the ring wraps.
@@ -575,15 +583,18 @@ private:
         readGroup<Lines> (groups[0], inL, inR);
         for (std::size_t n = 0; n < count; ++n)
         {
-            Group& other = groups[(n + 1) % 2];
-            if (n > 0)
-                writeGroup<Lines, mix> (other, outL + (n - 1) * group, outR + (n - 1) * group, loudestMeter, loudestOutput);
+            // The recurrences of group n in two halves, with the writing back of group n - 2
+            // before them and the reading of group n + 1 between them: work the processor can
+            // do while the recurrences wait on their own results.
+            if (n >= 2)
+                writeGroup<Lines, mix> (n - 2, outL, outR, loudestMeter, loudestOutput);
+            runRecurrences<Lines, mix == Mix::moving> (groups[n % inFlight], chains, k, 0);
             if (n + 1 < count)
-                readGroup<Lines> (other, inL + (n + 1) * group, inR + (n + 1) * group);
-            runRecurrences<Lines, mix == Mix::moving> (groups[n % 2], chains, k);
+                readGroup<Lines> (groups[(n + 1) % inFlight], inL + (n + 1) * group, inR + (n + 1) * group);
+            runRecurrences<Lines, mix == Mix::moving> (groups[n % inFlight], chains, k, group / 2);
         }
-        writeGroup<Lines, mix> (groups[(count - 1) % 2], outL + (count - 1) * group, outR + (count - 1) * group, loudestMeter,
-                                loudestOutput);
+        for (std::size_t n = count >= 2 ? count - 2 : 0; n < count; ++n)
+            writeGroup<Lines, mix> (n, outL, outR, loudestMeter, loudestOutput);
 
         chains.filtered.store (lowpass.data());
         chains.decay.store (gain.data());
@@ -628,10 +639,10 @@ private:
     // delay output is damped and decayed. When not `moving`, the smoothed values other than
     // the detector are constants.
     template <typename Lines, bool moving>
-    KESTRAND_INLINE static void runRecurrences (Group& g, Chains<Lines>& chains, const SmoothingTargets& k) noexcept
+    KESTRAND_INLINE static void runRecurrences (Group& g, Chains<Lines>& chains, const SmoothingTargets& k, std::size_t first) noexcept
     {
         KESTRAND_UNROLL
-        for (std::size_t t = 0; t < group; ++t)
+        for (std::size_t t = first; t < first + group / 2; ++t)
         {
             const auto gains = advance<! moving> (chains.smoothed, k, g.peaks[t]);
             g.breathing[t] = gains.breathing;
@@ -651,8 +662,9 @@ private:
     // Write: the group's damped and decayed lines turned back into line order, mixed by the
     // Hadamard transform, scaled, fed with the input and written into the lines; then the mix.
     template <typename Lines, Mix mix>
-    KESTRAND_INLINE void writeGroup (const Group& g, float* outL, float* outR, Lines& loudestMeter, Lines& loudestOutput) noexcept
+    KESTRAND_INLINE void writeGroup (std::size_t n, float* outL, float* outR, Lines& loudestMeter, Lines& loudestOutput) noexcept
     {
+        const Group& g = groups[n % inFlight];
         std::array<Lines, network::lineCount> rows;
         KESTRAND_UNROLL
         for (std::size_t t = 0; t < group; ++t)
@@ -661,13 +673,18 @@ private:
         hadamard (rows);
 
         const Lines left = Lines::load (g.dryL.data()), right = Lines::load (g.dryR.data());
+        const Lines fedLeft = injectionGain * left, fedRight = injectionGain * right;
         KESTRAND_UNROLL
         for (std::size_t i = 0; i < network::lineCount; ++i)
-            (network::hadamardScale * rows[i] + network::injection[i] * (i % 2 == 0 ? left : right)).store (g.heads[i]);
+        {
+            const Lines fed = i % 2 == 0 ? fedLeft : fedRight;
+            const Lines mixed = network::hadamardScale * rows[i];
+            (network::injection[i] > 0.0f ? mixed + fed : mixed - fed).store (g.heads[i]);
+        }
         if (g.nearEdge)
             for (std::size_t i = 0; i < network::lineCount; ++i)
                 lines[i].mirror (g.heads[i], group);
-        mixGroup<Lines, mix> (g, left, right, outL, outR, loudestMeter, loudestOutput);
+        mixGroup<Lines, mix> (g, left, right, outL + n * group, outR + n * group, loudestMeter, loudestOutput);
     }
 
     // The dry/wet mix with the breathing gain, the output gain and the wet meter (both in double
@@ -746,7 +763,7 @@ private:
     bool targetsValid = false; // whether the targets follow the stored settings at this rate
     bool steady = false;       // whether the smoothed values other than the detector have settled, as last found
 
-    std::array<Group, 2> groups {}; // the two groups in flight
+    std::array<Group, inFlight> groups {}; // the groups between reading and writing back
 };
 
 } // namespace kestrand

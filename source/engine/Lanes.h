@@ -177,12 +177,17 @@ struct EightLanes
     {
         return { reinterpret_cast<Octet> (reinterpret_cast<OctetBits> (lines) & magnitudeMask) };
     }
+    // On the bits: a magnitude orders as its bits do, so the limit is the smaller of the two
+    // magnitudes' bits (with the sign put back), and anything above the largest float is not
+    // finite.
     KESTRAND_INLINE EightLanes sanitised (float limit) const noexcept
     {
-        const OctetBits finite = magnitude().lines <= std::numeric_limits<float>::max();
-        const Octet low = Octet {} - limit, high = Octet {} + limit;
-        const Octet kept = lines < low ? low : (high < lines ? high : lines);
-        return { reinterpret_cast<Octet> (reinterpret_cast<OctetBits> (kept) & finite) };
+        const OctetBits bits = reinterpret_cast<OctetBits> (lines);
+        const OctetBits size = bits & magnitudeMask;
+        const OctetBits highest = OctetBits {} + __builtin_bit_cast(std::int32_t, limit);
+        const OctetBits kept = highest < size ? highest : size;
+        const OctetBits finite = size <= floatBits (std::numeric_limits<float>::max());
+        return { reinterpret_cast<Octet> (((bits ^ size) | kept) & finite) };
     }
     KESTRAND_INLINE static EightLanes larger (const EightLanes& a, const EightLanes& b) noexcept
     {

@@ -6,6 +6,9 @@
 
 #include "engine/Network.h"
 #include "engine/Quad.h"
+#include "engine/Settings.h"
+
+#include <algorithm>
 
 namespace kestrand
 {
@@ -48,13 +51,23 @@ struct FrameGains
     double output;
 };
 
+// The detector rises with the attack coefficient and falls with the release one, and the
+// breathing gain falls with the duck coefficient and rises with the bloom one. The attack is
+// faster than the release and the duck faster than any bloom, so each step is the product with
+// the faster coefficient exactly when that product is the larger in the direction of the move:
+// the step is the larger (the envelope) or the smaller (the breathing gain) of the two products,
+// the same bits as choosing the coefficient first, without waiting for a comparison.
+static_assert (network::attackSeconds < network::releaseSeconds);
+static_assert (network::duckSeconds < limits::bloomMs.low / 1000.0);
+
 // One frame: the detector follows the frame's louder input, the breathing gain follows the
 // detector, the other smoothed values move one step. When `steady`, the smoothed values other than the
 // detector and the breathing gain are constants.
 template <bool steady>
 KESTRAND_INLINE FrameGains advance (SmoothedValues& c, const SmoothingTargets& k, float peak) noexcept
 {
-    c.envelope += (peak - c.envelope) * (peak > c.envelope ? k.attackCoeff : k.releaseCoeff);
+    const float rise = peak - c.envelope;
+    c.envelope += std::max (rise * k.releaseCoeff, rise * k.attackCoeff);
     if constexpr (! steady)
     {
         c.threshold += (k.threshold - c.threshold) * k.smoothCoeff;
@@ -62,7 +75,8 @@ KESTRAND_INLINE FrameGains advance (SmoothedValues& c, const SmoothingTargets& k
     }
     const float depth = steady ? k.steadyDepth : network::breathingDepth * c.breathingAmount;
     const float target = 1.0f - depth * c.envelope / (c.envelope + c.threshold + network::detectorEpsilon);
-    c.breathingGain += (target - c.breathingGain) * (target < c.breathingGain ? k.duckCoeff : k.bloomCoeff);
+    const float opening = target - c.breathingGain;
+    c.breathingGain += std::min (opening * k.bloomCoeff, opening * k.duckCoeff);
 
     if constexpr (steady)
         return { .breathing = c.breathingGain, .wet = k.steadyWet, .output = c.outputGain };

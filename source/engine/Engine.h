@@ -579,22 +579,29 @@ private:
                 g.outputGain.fill (outputGain);
             }
 
+        constexpr bool moving = mix == Mix::moving;
         Lines loudestMeter {}, loudestOutput {};
-        readGroup<Lines> (groups[0], inL, inR);
+        readGroup<Lines> (0, inL, inR);
         for (std::size_t n = 0; n < count; ++n)
         {
-            // The recurrences of group n in two halves, with the writing back of group n - 2
-            // before them and the reading of group n + 1 between them: work the processor can
-            // do while the recurrences wait on their own results.
+            // The recurrences of group n in three stretches, with the writing back of group
+            // n - 2 (its lines, then its output) and the reading of group n + 1 between them:
+            // work the processor can do while the recurrences wait on their own results.
             if (n >= 2)
-                writeGroup<Lines, mix> (n - 2, outL, outR, loudestMeter, loudestOutput);
-            runRecurrences<Lines, mix == Mix::moving> (groups[n % inFlight], chains, k, 0);
+                writeLines<Lines> (n - 2);
+            runRecurrences<Lines, moving> (groups[n % inFlight], chains, k, 0, 2);
+            if (n >= 2)
+                mixGroup<Lines, mix> (n - 2, outL, outR, loudestMeter, loudestOutput);
+            runRecurrences<Lines, moving> (groups[n % inFlight], chains, k, 2, 4);
             if (n + 1 < count)
-                readGroup<Lines> (groups[(n + 1) % inFlight], inL + (n + 1) * group, inR + (n + 1) * group);
-            runRecurrences<Lines, mix == Mix::moving> (groups[n % inFlight], chains, k, group / 2);
+                readGroup<Lines> (n + 1, inL, inR);
+            runRecurrences<Lines, moving> (groups[n % inFlight], chains, k, 4, group);
         }
         for (std::size_t n = count >= 2 ? count - 2 : 0; n < count; ++n)
-            writeGroup<Lines, mix> (n, outL, outR, loudestMeter, loudestOutput);
+        {
+            writeLines<Lines> (n);
+            mixGroup<Lines, mix> (n, outL, outR, loudestMeter, loudestOutput);
+        }
 
         chains.filtered.store (lowpass.data());
         chains.decay.store (gain.data());
@@ -606,10 +613,11 @@ private:
     // Read: the group's inputs sanitised, with each frame's louder input for the detector; each
     // line's samples read, summed into the wet taps and turned into frame order.
     template <typename Lines>
-    KESTRAND_INLINE void readGroup (Group& g, const float* inL, const float* inR) noexcept
+    KESTRAND_INLINE void readGroup (std::size_t n, const float* inL, const float* inR) noexcept
     {
-        const Lines left = Lines::load (inL).sanitised (network::maxInput);
-        const Lines right = Lines::load (inR).sanitised (network::maxInput);
+        Group& g = groups[n % inFlight];
+        const Lines left = Lines::load (inL + n * group).sanitised (network::maxInput);
+        const Lines right = Lines::load (inR + n * group).sanitised (network::maxInput);
         left.store (g.dryL.data());
         right.store (g.dryR.data());
         Lines::larger (left.magnitude(), right.magnitude()).store (g.peaks.data());
@@ -639,10 +647,11 @@ private:
     // delay output is damped and decayed. When not `moving`, the smoothed values other than
     // the detector are constants.
     template <typename Lines, bool moving>
-    KESTRAND_INLINE static void runRecurrences (Group& g, Chains<Lines>& chains, const SmoothingTargets& k, std::size_t first) noexcept
+    KESTRAND_INLINE static void runRecurrences (Group& g, Chains<Lines>& chains, const SmoothingTargets& k, std::size_t first,
+                                                std::size_t last) noexcept
     {
         KESTRAND_UNROLL
-        for (std::size_t t = first; t < first + group / 2; ++t)
+        for (std::size_t t = first; t < last; ++t)
         {
             const auto gains = advance<! moving> (chains.smoothed, k, g.peaks[t]);
             g.breathing[t] = gains.breathing;
@@ -659,10 +668,10 @@ private:
         }
     }
 
-    // Write: the group's damped and decayed lines turned back into line order, mixed by the
-    // Hadamard transform, scaled, fed with the input and written into the lines; then the mix.
-    template <typename Lines, Mix mix>
-    KESTRAND_INLINE void writeGroup (std::size_t n, float* outL, float* outR, Lines& loudestMeter, Lines& loudestOutput) noexcept
+    // Write, the lines: the group's damped and decayed lines turned back into line order, mixed
+    // by the Hadamard transform, scaled, fed with the input and written into the lines.
+    template <typename Lines>
+    KESTRAND_INLINE void writeLines (std::size_t n) noexcept
     {
         const Group& g = groups[n % inFlight];
         std::array<Lines, network::lineCount> rows;
@@ -672,8 +681,7 @@ private:
         Lines::transpose (rows);
         hadamard (rows);
 
-        const Lines left = Lines::load (g.dryL.data()), right = Lines::load (g.dryR.data());
-        const Lines fedLeft = injectionGain * left, fedRight = injectionGain * right;
+        const Lines fedLeft = injectionGain * Lines::load (g.dryL.data()), fedRight = injectionGain * Lines::load (g.dryR.data());
         KESTRAND_UNROLL
         for (std::size_t i = 0; i < network::lineCount; ++i)
         {
@@ -684,15 +692,18 @@ private:
         if (g.nearEdge)
             for (std::size_t i = 0; i < network::lineCount; ++i)
                 lines[i].mirror (g.heads[i], group);
-        mixGroup<Lines, mix> (g, left, right, outL + n * group, outR + n * group, loudestMeter, loudestOutput);
     }
 
-    // The dry/wet mix with the breathing gain, the output gain and the wet meter (both in double
-    // precision, four frames at a time), the outputs stored; the meter and output peaks kept.
+    // Write, the output: the dry/wet mix with the breathing gain, the output gain and the wet
+    // meter (both in double precision, four frames at a time), the outputs stored; the meter and
+    // output peaks kept.
     template <typename Lines, Mix mix>
-    KESTRAND_INLINE void mixGroup (const Group& g, const Lines& left, const Lines& right, float* outL, float* outR, Lines& loudestMeter,
-                                   Lines& loudestOutput) noexcept
+    KESTRAND_INLINE void mixGroup (std::size_t n, float* outL, float* outR, Lines& loudestMeter, Lines& loudestOutput) noexcept
     {
+        const Group& g = groups[n % inFlight];
+        outL += n * group;
+        outR += n * group;
+        const Lines left = Lines::load (g.dryL.data()), right = Lines::load (g.dryR.data());
         const Lines wetL = Lines::load (g.tapL.data()), wetR = Lines::load (g.tapR.data());
         const Lines amount = Lines::load (g.wet.data()), breath = Lines::load (g.breathing.data());
         const Lines dry = Lines::splat (1.0f) - amount;

@@ -108,10 +108,16 @@ void processBlock (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
+    // Every block starts from the same input, written straight into the buffer's channels as a
+    // host's audio arrives there.
+    float* const* channels = buffer.getArrayOfWritePointers();
     for (auto _ : state)
     {
-        buffer.copyFrom (0, 0, left.data(), blockSize);
-        buffer.copyFrom (1, 0, right.data(), blockSize);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            channels[0][i] = left[static_cast<std::size_t> (i)];
+            channels[1][i] = right[static_cast<std::size_t> (i)];
+        }
         processor.processBlock (buffer, midi);
         benchmark::ClobberMemory();
     }

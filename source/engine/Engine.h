@@ -42,6 +42,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace kestrand
@@ -97,13 +98,14 @@ public:
                          ? (newSampleRate <= network::maxSampleRate ? newSampleRate : network::maxSampleRate)
                          : network::minSampleRate;
 
+        DelayLines::Indices lengths;
         for (std::size_t i = 0; i < network::lineCount; ++i)
         {
             // Rounded half up, then made odd (an even length grows by one): odd lengths share no
             // factor of two, so the lines' echoes do not pile up on common multiples.
-            const auto length = static_cast<std::size_t> (std::floor (sampleRate * network::delayMs[i] / 1000.0 + 0.5)) | 1u;
-            lines[i].resize (length);
+            lengths[i] = static_cast<std::size_t> (std::floor (sampleRate * network::delayMs[i] / 1000.0 + 0.5)) | 1u;
         }
+        lines.resize (lengths);
 
         targetsValid = false; // the rate and the line lengths changed
         attackCoeff = smoothingCoefficient (sampleRate, network::attackSeconds);
@@ -117,6 +119,93 @@ public:
 
     // Clamps and stores the settings and computes every target. Once per block; never allocates.
     void set (Settings newSettings) noexcept
+    {
+        // Hosts set the same settings block after block: those change nothing.
+        if (! targetsValid || ! sameSettings (newSettings, settings))
+            apply (newSettings);
+    }
+
+    // Silences the delay memory and jumps every smoothed value to its target.
+    void reset() noexcept
+    {
+        lines.clear();
+        lowpass = {};
+        gain = gainTarget;
+
+        outputGain = outputGainTarget;
+        meter = 0.0f;
+        envelope = 0.0f;
+        breathingGain = 1.0f;
+
+        wetMix = settings.mix;
+        wetEnable = wetEnableTarget();
+        breathingAmount = settings.breathing;
+        threshold = thresholdTarget;
+        damping = dampingTarget;
+        steady = isSteady();
+    }
+
+    bool isPrepared() const noexcept { return ! lines.memory.empty(); }
+
+    // Whether this processor can run the eight lines as one 8-lane vector (AVX2).
+    static bool wideLanesSupported() noexcept { return lanes::wideLanesSupported(); }
+
+    // Runs the 8-lane path where the processor has it (the default) or the 4-lane path that
+    // every processor runs; both give the same bits.
+    void preferWideLanes (bool prefer) noexcept { wideLanes = prefer && wideLanesSupported(); }
+    bool usesWideLanes() const noexcept { return wideLanes; }
+
+    // One stereo sample through the whole sound, exactly as process would run it, straight
+    // through in frame order: for one frame, the groups' turns between line and frame order
+    // would cost more than the arithmetic. Requires a prepared engine.
+    Frame tick (float left, float right) noexcept
+    {
+        if (! steady)
+            steady = isSteady();
+        return steady ? tickWith<true> (left, right) : tickWith<false> (left, right);
+    }
+
+    // Runs `frames` stereo samples through the whole sound, exactly as that many ticks would,
+    // and returns the largest wet meter value and output magnitude among them. The outputs may
+    // be the inputs. Requires a prepared engine.
+    Peaks process (const float* inL, const float* inR, float* outL, float* outR, int frames) noexcept
+    {
+        Peaks peaks { .meter = 0.0f, .output = 0.0f };
+        const auto total = static_cast<std::size_t> (std::max (frames, 0));
+        const std::size_t grouped = total - total % group;
+        if (grouped > 0)
+            processGroups (inL, inR, outL, outR, grouped, peaks);
+        for (std::size_t done = grouped; done < total; ++done)
+        {
+            const Frame out = tick (inL[done], inR[done]);
+            outL[done] = out.left;
+            outR[done] = out.right;
+            peaks.meter = std::max (peaks.meter, meter);
+            peaks.output = std::max (peaks.output, std::max (std::abs (out.left), std::abs (out.right)));
+        }
+        return peaks;
+    }
+
+    Readings readings() const noexcept { return { .envelope = envelope, .breathingGain = breathingGain, .meter = meter }; }
+
+    // The settings as set, clamped.
+    const Settings& clampedSettings() const noexcept { return settings; }
+    Targets targets() const noexcept
+    {
+        return { .decayGain = gainTarget, .threshold = thresholdTarget, .damping = dampingTarget, .outputGain = outputGainTarget };
+    }
+    // Where the detector and the smoothed values stand now.
+    SmoothedValues smoothedValues() const noexcept { return loadSmoothed(); }
+    // Each line's damping filter state.
+    const LineValues& filterStates() const noexcept { return lowpass; }
+
+    // The rate prepare was given, clamped to the supported range.
+    double clampedSampleRate() const noexcept { return sampleRate; }
+    std::size_t lineLength (std::size_t line) const noexcept { return lines.length[line]; }
+
+private:
+    // Clamps and stores the settings and computes the targets that changed.
+    void apply (Settings newSettings) noexcept
     {
         newSettings.breathing = limits::clamp (newSettings.breathing, limits::fraction);
         newSettings.space = limits::clamp (newSettings.space, limits::fraction);
@@ -168,101 +257,12 @@ public:
             const double decaySeconds = network::shortestDecaySeconds + network::decayRangeSeconds * space * space;
             for (std::size_t i = 0; i < network::lineCount; ++i)
             {
-                const auto length = static_cast<double> (lines[i].length);
+                const auto length = static_cast<double> (lines.length[i]);
                 gainTarget[i] = static_cast<float> (std::pow (network::decayFloor, length / (sampleRate * decaySeconds)));
             }
         }
     }
 
-    // Silences the delay memory and jumps every smoothed value to its target.
-    void reset() noexcept
-    {
-        for (auto& line : lines)
-            line.clear();
-        lowpass = {};
-        gain = gainTarget;
-
-        outputGain = outputGainTarget;
-        meter = 0.0f;
-        envelope = 0.0f;
-        breathingGain = 1.0f;
-
-        wetMix = settings.mix;
-        wetEnable = wetEnableTarget();
-        breathingAmount = settings.breathing;
-        threshold = thresholdTarget;
-        damping = dampingTarget;
-        steady = isSteady();
-    }
-
-    bool isPrepared() const noexcept { return lines[0].length != 0; }
-
-    // Whether this processor can run the eight lines as one 8-lane vector (AVX2).
-    static bool wideLanesSupported() noexcept { return lanes::wideLanesSupported(); }
-
-    // Runs the 8-lane path where the processor has it (the default) or the 4-lane path that
-    // every processor runs; both give the same bits.
-    void preferWideLanes (bool prefer) noexcept { wideLanes = prefer && wideLanesSupported(); }
-    bool usesWideLanes() const noexcept { return wideLanes; }
-
-    // One stereo sample through the whole sound, exactly as process would run it, straight
-    // through in frame order: for one frame, the groups' turns between line and frame order
-    // would cost more than the arithmetic. Requires a prepared engine.
-    Frame tick (float left, float right) noexcept
-    {
-        if (! steady)
-            steady = isSteady();
-        return steady ? tickWith<true> (left, right) : tickWith<false> (left, right);
-    }
-
-    // Runs `frames` stereo samples through the whole sound, exactly as that many ticks would,
-    // and returns the largest wet meter value and output magnitude among them. The outputs may
-    // be the inputs. Requires a prepared engine.
-    Peaks process (const float* inL, const float* inR, float* outL, float* outR, int frames) noexcept
-    {
-        Peaks peaks { .meter = 0.0f, .output = 0.0f };
-        const auto total = static_cast<std::size_t> (std::max (frames, 0));
-        const std::size_t grouped = total - total % group;
-        std::size_t done = 0;
-        while (done < grouped)
-        {
-            // While the smoothed values move, whether they have settled is asked again after
-            // every few groups.
-            if (! steady)
-                steady = isSteady();
-            const std::size_t count = steady ? grouped - done : std::min (grouped - done, movingRun);
-            runGroups (inL + done, inR + done, outL + done, outR + done, count / group, peaks);
-            done += count;
-        }
-        for (; done < total; ++done)
-        {
-            const Frame out = tick (inL[done], inR[done]);
-            outL[done] = out.left;
-            outR[done] = out.right;
-            peaks.meter = std::max (peaks.meter, meter);
-            peaks.output = std::max (peaks.output, std::max (std::abs (out.left), std::abs (out.right)));
-        }
-        return peaks;
-    }
-
-    Readings readings() const noexcept { return { .envelope = envelope, .breathingGain = breathingGain, .meter = meter }; }
-
-    // The settings as set, clamped.
-    const Settings& clampedSettings() const noexcept { return settings; }
-    Targets targets() const noexcept
-    {
-        return { .decayGain = gainTarget, .threshold = thresholdTarget, .damping = dampingTarget, .outputGain = outputGainTarget };
-    }
-    // Where the detector and the smoothed values stand now.
-    SmoothedValues smoothedValues() const noexcept { return loadSmoothed(); }
-    // Each line's damping filter state.
-    const LineValues& filterStates() const noexcept { return lowpass; }
-
-    // The rate prepare was given, clamped to the supported range.
-    double clampedSampleRate() const noexcept { return sampleRate; }
-    std::size_t lineLength (std::size_t line) const noexcept { return lines[line].length; }
-
-private:
     using Quad = lanes::Quad;
 
     static constexpr double pi = 3.14159265358979323846;
@@ -284,50 +284,81 @@ private:
     // reads was written back before.
     static_assert ((inFlight + 1) * group < network::minSampleRate * network::delayMs[0] / 1000.0);
 
-    // One delay line: a ring of `length` samples, followed by a copy of its first `group`
-    // samples, so that the samples of any group are one run in memory, wherever the ring wraps.
-    struct Line
+    // The eight delay lines in one block of memory. Each line is a ring of `length` samples
+    // followed by a copy of its first `group` samples, so that the samples of any group of frames
+    // are one run in memory, wherever the ring wraps. A line's cursor is where the next frame
+    // reads and writes (an index into the memory, so that a copied engine keeps its own).
+    struct DelayLines
     {
-        std::vector<float> buffer;
-        std::size_t length = 0;
-        std::size_t position = 0; // where the next frame reads and writes
+        using Indices = std::array<std::size_t, network::lineCount>;
 
-        void resize (std::size_t newLength)
+        std::vector<float> memory;
+        Indices start {}, length {}, cursor {};
+        std::size_t calmFrames = 0; // frames every line can run with nothing but a step of its cursor
+
+        void resize (const Indices& lengths)
         {
-            length = newLength;
-            buffer.assign (length + group, 0.0f);
-            position = 0;
+            std::size_t total = 0;
+            for (std::size_t i = 0; i < network::lineCount; ++i)
+            {
+                start[i] = total;
+                length[i] = lengths[i];
+                total += lengths[i] + group;
+            }
+            memory.assign (total, 0.0f);
+            clear();
         }
 
         void clear() noexcept
         {
-            std::fill (buffer.begin(), buffer.end(), 0.0f);
-            position = 0;
+            std::fill (memory.begin(), memory.end(), 0.0f);
+            cursor = start;
+            calmFrames = 0;
         }
 
-        // Whether the next `count` frames' samples include some of the first `group`, or run
-        // past the end.
-        bool nearEdge (std::size_t count) const noexcept { return position < group || position + count > length; }
-
-        // The next `count` frames' samples, in one run; the position moves on past them.
-        float* take (std::size_t count) noexcept
+        // Where each line's next `count` frames read and write (one run per line), the cursors
+        // moved on past them. While every line stays clear of its first `group` samples and of
+        // its end, that is one step of each cursor; otherwise each line wraps on its own, and
+        // true says that the samples written there must be mirrored.
+        KESTRAND_INLINE bool take (std::size_t count, std::array<float*, network::lineCount>& at) noexcept
         {
-            float* at = buffer.data() + position;
-            position += count;
-            if (position >= length)
-                position -= length;
-            return at;
+            float* const base = memory.data();
+            KESTRAND_UNROLL
+            for (std::size_t i = 0; i < network::lineCount; ++i)
+                at[i] = base + cursor[i];
+            if (calmFrames >= count)
+            {
+                calmFrames -= count;
+                KESTRAND_UNROLL
+                for (std::size_t i = 0; i < network::lineCount; ++i)
+                    cursor[i] += count;
+                return false;
+            }
+            calmFrames = std::numeric_limits<std::size_t>::max();
+            for (std::size_t i = 0; i < network::lineCount; ++i)
+            {
+                cursor[i] += count;
+                if (cursor[i] >= start[i] + length[i])
+                    cursor[i] -= length[i];
+                const std::size_t position = cursor[i] - start[i];
+                calmFrames = std::min (calmFrames, position < group ? 0 : length[i] - position - 1);
+            }
+            return true;
         }
 
-        // After `count` samples were written at `at`: samples written at the start are copied
-        // past the end, and samples written past the end are copied to the start.
-        void mirror (const float* at, std::size_t count) noexcept
+        // After `count` samples were written at each `at`: samples written at a line's start are
+        // copied past its end, and samples written past its end are copied to its start.
+        void mirror (const std::array<float*, network::lineCount>& at, std::size_t count) noexcept
         {
-            const auto start = static_cast<std::size_t> (at - buffer.data());
-            for (std::size_t i = start; i < group && i < start + count; ++i)
-                buffer[length + i] = buffer[i];
-            for (std::size_t i = length; i < start + count; ++i)
-                buffer[i - length] = buffer[i];
+            for (std::size_t i = 0; i < network::lineCount; ++i)
+            {
+                float* const line = memory.data() + start[i];
+                const auto first = static_cast<std::size_t> (at[i] - line);
+                for (std::size_t k = first; k < group && k < first + count; ++k)
+                    line[length[i] + k] = line[k];
+                for (std::size_t k = length[i]; k < first + count; ++k)
+                    line[k - length[i]] = line[k];
+            }
         }
     };
 
@@ -336,7 +367,7 @@ private:
     {
         std::array<LineValues, group> frames;         // each frame's delay outputs, then its damped and decayed lines
         std::array<float*, network::lineCount> heads; // where each line's samples of the group are
-        bool nearEdge;                                // whether a line's samples meet its copied start (see Line)
+        bool nearEdge;                                // whether a line's samples meet its copied start (see DelayLines)
         std::array<float, group> dryL, dryR;          // the sanitised inputs
         std::array<float, group> peaks;               // each frame's louder input, for the detector
         std::array<float, group> tapL, tapR;          // the wet taps
@@ -370,6 +401,13 @@ private:
     static bool sameBits (Value a, Value b) noexcept
     {
         return std::memcmp (&a, &b, sizeof (Value)) == 0;
+    }
+
+    static bool sameSettings (const Settings& a, const Settings& b) noexcept
+    {
+        return sameBits (a.breathing, b.breathing) && sameBits (a.space, b.space) && sameBits (a.bloom, b.bloom)
+               && sameBits (a.warmth, b.warmth) && sameBits (a.mix, b.mix) && sameBits (a.sensitivity, b.sensitivity)
+               && a.bypass == b.bypass && sameBits (a.output, b.output);
     }
 
     // x + (target - x) * coeff gives x again, bit for bit: a smoothed value that no longer
@@ -475,22 +513,33 @@ private:
         }
     }
 
+    // What lanes::sanitised gives one sample, on its bits: no limit or non-finite value is
+    // there to compare as a float, and a magnitude orders as its bits do.
+    static float sanitised (float sample) noexcept
+    {
+        constexpr std::uint32_t magnitudeMask = 0x7fffffffu;
+        constexpr auto limit = __builtin_bit_cast(std::uint32_t, network::maxInput);
+        constexpr auto largest = __builtin_bit_cast(std::uint32_t, std::numeric_limits<float>::max());
+        const auto bits = __builtin_bit_cast(std::uint32_t, sample);
+        const std::uint32_t size = bits & magnitudeMask;
+        const std::uint32_t kept = (bits ^ size) | std::min (size, limit);
+        return __builtin_bit_cast(float, size <= largest ? kept : 0u);
+    }
+
     // One frame straight through: read, taps, recurrences, network step on four-lane halves,
     // write-back and mix.
     template <bool steadyValues>
     Frame tickWith (float left, float right) noexcept
     {
         using Lines = lanes::FourLanes;
-        const Quad in = lanes::sanitised (lanes::makeQuad (left, right, 0.0f, 0.0f), network::maxInput);
-        const float inL = in[0], inR = in[1];
+        const float inL = sanitised (left), inR = sanitised (right);
 
         std::array<float*, network::lineCount> at;
+        const bool nearEdge = lines.take (1, at);
         LineValues delayed;
+        KESTRAND_UNROLL
         for (std::size_t i = 0; i < network::lineCount; ++i)
-        {
-            at[i] = lines[i].take (1);
             delayed[i] = *at[i];
-        }
         float wetL, wetR;
         sumTaps (delayed, wetL, wetR);
 
@@ -511,11 +560,11 @@ private:
         const Lines input = Lines::pairs (lanes::makeQuad (inL, inR, inL, inR));
         LineValues written;
         (network::hadamardScale * mixed + Lines::load (network::injection.data()) * input).store (written.data());
+        KESTRAND_UNROLL
         for (std::size_t i = 0; i < network::lineCount; ++i)
-        {
             *at[i] = written[i];
-            lines[i].mirror (at[i], 1);
-        }
+        if (nearEdge)
+            lines.mirror (at, 1);
 
         const float amount = gains.wet;
         const float scaled = amount * gains.breathing;
@@ -525,6 +574,20 @@ private:
                                     * static_cast<double> (gains.breathing) * static_cast<double> (amount));
         return { static_cast<float> (gains.output * static_cast<double> (mixedL)),
                  static_cast<float> (gains.output * static_cast<double> (mixedR)) };
+    }
+
+    // The first `frames` frames of a block, a whole number of groups. While the smoothed values
+    // move, whether they have settled is asked again after every few groups.
+    void processGroups (const float* inL, const float* inR, float* outL, float* outR, std::size_t frames, Peaks& peaks) noexcept
+    {
+        for (std::size_t done = 0; done < frames;)
+        {
+            if (! steady)
+                steady = isSteady();
+            const std::size_t count = steady ? frames - done : std::min (frames - done, movingRun);
+            runGroups (inL + done, inR + done, outL + done, outR + done, count / group, peaks);
+            done += count;
+        }
     }
 
     // `count` groups of frames, on the lanes this engine runs and with the mix the smoothed
@@ -623,15 +686,10 @@ private:
         Lines::larger (left.magnitude(), right.magnitude()).store (g.peaks.data());
 
         std::array<Lines, network::lineCount> rows;
-        bool nearEdge = false;
+        g.nearEdge = lines.take (group, g.heads);
         KESTRAND_UNROLL
         for (std::size_t i = 0; i < network::lineCount; ++i)
-        {
-            nearEdge = nearEdge || lines[i].nearEdge (group);
-            g.heads[i] = lines[i].take (group);
             rows[i] = Lines::load (g.heads[i]);
-        }
-        g.nearEdge = nearEdge;
         Lines tapL, tapR;
         sumTaps (rows, tapL, tapR);
         tapL.store (g.tapL.data());
@@ -690,8 +748,7 @@ private:
             (network::injection[i] > 0.0f ? mixed + fed : mixed - fed).store (g.heads[i]);
         }
         if (g.nearEdge)
-            for (std::size_t i = 0; i < network::lineCount; ++i)
-                lines[i].mirror (g.heads[i], group);
+            lines.mirror (g.heads, group);
     }
 
     // Write, the output: the dry/wet mix with the breathing gain, the output gain and the wet
@@ -747,7 +804,7 @@ private:
 
     // Every smoothed value and target starts where the default settings put it (the
     // constructor); prepare and reset set them again for a rate.
-    std::array<Line, network::lineCount> lines;
+    DelayLines lines;
     LineValues lowpass {};    // each line's damping filter state
     LineValues gain {};       // each line's smoothed decay gain
     LineValues gainTarget {}; // each line's decay gain from set

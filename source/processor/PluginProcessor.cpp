@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -81,15 +82,13 @@ std::atomic<float>* KestrandProcessor::rawValue (const char* id) const
 
 KestrandProcessor::Patch KestrandProcessor::currentPatch() const
 {
-    Patch patch {};
-    for (std::size_t i = 0; i < patch.size(); ++i)
-        patch[i] = patchValues[i]->load();
-    return patch;
-}
-
-kestrand::Settings KestrandProcessor::settings() const
-{
-    return kestrand::toSettings (currentPatch(), outputValue->load());
+    // Each value read straight into its place: on the audio thread this runs every block, and a
+    // patch filled by a loop and then read whole waits for its writes to reach memory.
+    return [this]<std::size_t... i> (std::index_sequence<i...>)
+    {
+        return Patch { patchValues[i]->load()... };
+    }
+    (std::make_index_sequence<kestrand::patchSize> {});
 }
 
 void KestrandProcessor::setParameter (const char* id, float plainValue)
@@ -178,12 +177,21 @@ void KestrandProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     const juce::ScopedNoDenormals noDenormals;
     midi.clear();
 
-    if (! loadingFlag.load())
-        lastSettings = settings();
-
-    auto blockSettings = lastSettings;
-    blockSettings.bypass = lastSettings.bypass || bypassed;
-    engine.set (blockSettings);
+    // The engine gets the fresh snapshot itself, not lastSettings read back: a record read whole
+    // right after being written field by field waits for the writes to reach memory.
+    const auto setEngine = [this, bypassed] (kestrand::Settings blockSettings)
+    {
+        blockSettings.bypass = blockSettings.bypass || bypassed;
+        engine.set (blockSettings);
+    };
+    if (loadingFlag.load())
+        setEngine (lastSettings);
+    else
+    {
+        const auto snapshot = settings();
+        lastSettings = snapshot;
+        setEngine (snapshot);
+    }
 
     // A plain load first: the exchange is a locked instruction, needed only when a reset waits.
     if (resetPendingFlag.load (std::memory_order_relaxed) && resetPendingFlag.exchange (false))

@@ -27,7 +27,7 @@ public:
 
     // The live values, one atomic load each.
     Patch currentPatch() const;
-    kestrand::Settings settings() const;
+    kestrand::Settings settings() const { return kestrand::toSettings (currentPatch(), outputValue->load()); }
 
     // Sets one parameter from a plain value as a complete host gesture (message thread only).
     void setParameter (const char* id, float plainValue);

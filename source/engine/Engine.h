@@ -11,7 +11,7 @@
 // Hadamard mix, the output mix and the meter) is independent work, done eight frames at a time
 // with one line or one channel per vector, and turned between that line order and the
 // recurrences' frame order by 8 x 8 transposes. Audio runs in groups of eight frames through
-// three stages, each group read one step ahead of its recurrences and written back one step
+// three stages, each group read one step ahead of its recurrences and written back two steps
 // behind them, so that the processor runs the independent work of the groups around it while
 // a group's recurrences run:
 //   read:        the inputs sanitised, the lines' samples read, the wet taps summed, the

@@ -6,6 +6,7 @@
 #include "editor/Layout.h"
 #include "editor/Palette.h"
 #include "editor/Words.h"
+#include "editor/ZoomSetting.h"
 #include "parameters/FactorySounds.h"
 #include "parameters/ParameterTable.h"
 
@@ -221,6 +222,8 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit) :
     requested = shown();
 
     setSize (layout::editorWidth, layout::editorHeight);
+    zoomPercent = kestrand::zoom::rememberedIn (kestrand::zoom::settingsFile());
+    showAtScale();
     startTimerHz (layout::refreshHz);
 }
 

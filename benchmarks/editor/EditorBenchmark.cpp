@@ -52,8 +52,8 @@ struct PlayingEditor
             play (tick);
             inspect.editor.refresh();
         }
-        WindowGraphics window (image, scale);
-        editor.paintEntireComponent (window.g, true);
+        WindowGraphics firstPaint (image, scale);
+        editor.paintEntireComponent (firstPaint.g, true);
     }
 
     const float scale;

@@ -300,8 +300,17 @@ void KestrandEditor::browse (bool forward)
     lastPreset = index;
 }
 
+// The editor's own coordinate space is 1080 x 720 whatever size a host or wrapper sets while
+// fitting it into its window: any other size is put back at once.
 void KestrandEditor::resized()
 {
-    for (const auto& row : kestrand::layout::rectangles)
+    namespace layout = kestrand::layout;
+    if (getWidth() != layout::editorWidth || getHeight() != layout::editorHeight)
+    {
+        setSize (layout::editorWidth, layout::editorHeight);
+        return;
+    }
+
+    for (const auto& row : layout::rectangles)
         control (row.control).setBounds (row.value.x, row.value.y, row.value.width, row.value.height);
 }

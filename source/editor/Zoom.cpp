@@ -16,8 +16,8 @@ float shownScale (float hostScale, int zoomPercent, std::optional<juce::Rectangl
         scale = std::min ({ scale, screen->getWidth() / static_cast<double> (layout::editorWidth),
                             screen->getHeight() / static_cast<double> (layout::editorHeight) });
 
-    // A whole number of grid steps; the margin keeps a product such as 1.1 x 1.5 from falling
-    // one step short through rounding.
+    // A whole number of grid steps; the margin keeps a product that lies on the grid from
+    // falling one step short through rounding.
     const auto gridSteps = std::floor (scale * scaleGrid + 1.0e-4);
     return std::max (smallestShownScale, static_cast<float> (gridSteps / scaleGrid));
 }

@@ -10,7 +10,6 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
-#include <numeric>
 #include <optional>
 
 namespace kestrand::zoom
@@ -35,9 +34,13 @@ static_assert (isStep (standard), "the standard zoom is one of the steps");
 inline constexpr float smallestHostScale = 0.25f;
 inline constexpr float largestHostScale = 8.0f;
 
-// A window shown at a whole number of these steps of scale is a whole number of pixels wide
-// and high: 1/360 for a 1080 x 720 window.
-inline constexpr int scaleGrid = std::gcd (layout::editorWidth, layout::editorHeight);
+// The shown scale is a whole number of eighths: a window shown so is a whole number of pixels
+// wide and high, and an eighth is exact in floating point, so the wrappers' conversions between
+// the window's size and the editor's own 1080 x 720 never round (a pixel lost on the way back
+// would be a pixel added to the editor).
+inline constexpr int scaleGrid = 8;
+static_assert (layout::editorWidth % scaleGrid == 0 && layout::editorHeight % scaleGrid == 0,
+               "the window is a whole number of pixels at every scale of the grid");
 
 // Below this the window is not shrunk further to fit a screen.
 inline constexpr float smallestShownScale = 0.25f;

@@ -195,7 +195,7 @@ juce::Image scaledUpTwice (const juce::Image& image)
     for (int y = 0; y < larger.getHeight(); ++y)
         for (int x = 0; x < larger.getWidth(); ++x)
         {
-            const auto u = (x + 0.5f) / 2.0f - 0.5f, v = (y + 0.5f) / 2.0f - 0.5f;
+            const auto u = (static_cast<float> (x) + 0.5f) / 2.0f - 0.5f, v = (static_cast<float> (y) + 0.5f) / 2.0f - 0.5f;
             const auto left = static_cast<int> (std::floor (u)), top = static_cast<int> (std::floor (v));
             const auto fx = u - static_cast<float> (left), fy = v - static_cast<float> (top);
             const auto upper = clampedColour (left, top).interpolatedWith (clampedColour (left + 1, top), fx);

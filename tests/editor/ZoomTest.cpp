@@ -37,9 +37,11 @@ TEST (Zoom, TheWindowIsShownAtTheHostsScaleTimesTheZoomFittedToTheScreen)
         { "150 % on a plain screen", 1.0f, 150, fullHd, 1.5f },
         { "a host at 2 and 75 %", 2.0f, 75, noScreen, 1.5f },
         { "a host at 2 and 200 %", 2.0f, 200, noScreen, 4.0f },
-        { "a host at 1.1 and 150 % stay whole pixels", 1.1f, 150, noScreen, 594.0f / 360.0f },
+        { "a host at 1.75 and 150 %", 1.75f, 150, noScreen, 2.625f },
+        { "a host at 1.1 and 150 %: down to a whole eighth", 1.1f, 150, noScreen, 1.625f },
         { "200 % on a full HD screen: as high as the screen", 1.0f, 200, fullHd, 1.5f },
-        { "125 % on a laptop: as high as the screen, whole pixels", 1.0f, 125, laptop, 384.0f / 360.0f },
+        { "125 % on a laptop: down to the eighth that fits", 1.0f, 125, laptop, 1.0f },
+        { "200 % at a host scale of 2 on a 2560 x 1600 screen", 2.0f, 200, juce::Rectangle<int> (2560, 1600), 2.125f },
         { "an empty screen limits nothing", 1.0f, 150, juce::Rectangle<int>(), 1.5f },
         { "a screen too small for anything: a quarter at least", 1.0f, 100, juce::Rectangle<int> (100, 100), 0.25f },
         { "a zoom that is no step counts as 100 %", 1.0f, 300, noScreen, 1.0f },
@@ -223,15 +225,24 @@ TEST_F (EditorZoom, TheWindowOnScreenIsTheHostsScaleTimesTheZoomWhileTheEditorSt
             const auto story = "host scale " + juce::String (hostScale) + " at " + juce::String (step) + " %";
 
             if (expected <= largestScaleTheScreenTakes())
+            {
                 EXPECT_EQ (onScreen(), juce::Rectangle<int> (juce::roundToInt (1080.0f * expected), juce::roundToInt (720.0f * expected)))
                     << story;
+            }
             else
+            {
                 EXPECT_LE (editor().shownScale(), largestScaleTheScreenTakes()) << story << ": fitted to the screen";
+            }
 
             EXPECT_EQ (editor().getLocalBounds(), juce::Rectangle<int> (1080, 720)) << story;
             EXPECT_EQ (editor().control (Control::breathingKnob).getBounds(), juce::Rectangle<int> (416, 310, 248, 253)) << story;
             EXPECT_FALSE (editor().isResizable()) << story;
         }
+
+    // A wrapper that rounds its window's size back through the scale may hand the editor a
+    // pixel more; the editor keeps its own size.
+    editor().setBounds (0, 0, 1081, 721);
+    EXPECT_EQ (editor().getLocalBounds(), juce::Rectangle<int> (1080, 720));
 
     editor().setScaleFactor (2.0f);
     editor().setZoom (150);
@@ -315,7 +326,9 @@ TEST_F (EditorZoom, TheMenuOffersTheZoomsAndTheChoiceIsRememberedForNewWindows)
     EXPECT_EQ (editor().zoom(), 150);
     fitHost();
     if (1.5f <= largestScaleTheScreenTakes())
+    {
         EXPECT_EQ (onScreen(), juce::Rectangle<int> (1620, 1080));
+    }
     EXPECT_TRUE (itemsOf (editor().zoomMenu())[4].second) << "150 % ticked";
     EXPECT_EQ (zoom::rememberedIn (zoom::settingsFile()), 150);
 

@@ -4,6 +4,7 @@
 // scaled place, and a second window opening at the zoom the first one chose.
 
 #include "VirtualDisplay.h"
+#include "editor/Layout.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,29 @@ using namespace displaytest;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr int editorWidth = 1080, editorHeight = 720;
+namespace layout = kestrand::layout;
+using layout::Box;
+using layout::Control;
+using layout::editorHeight;
+using layout::editorWidth;
 
-// A rectangle of the editor's own 1080 x 720 layout.
-struct Box
+// Where a control sits in the editor's own 1080 x 720 layout.
+constexpr Box boxOf (Control control)
 {
-    int x, y, width, height;
-};
+    return layout::lookUp (layout::rectangles, control);
+}
+
+// A knob without the text box under it: where a drag turns it.
+constexpr Box dialOf (Control knob, layout::TextBoxSize textBox)
+{
+    const auto box = boxOf (knob);
+    return { box.x, box.y, box.width, box.height - textBox.height };
+}
+
+// Both bank buttons, which show together which bank is live.
+constexpr Box banks { boxOf (Control::bankAButton).x, boxOf (Control::bankAButton).y,
+                      boxOf (Control::bankBButton).x + boxOf (Control::bankBButton).width - boxOf (Control::bankAButton).x,
+                      boxOf (Control::bankAButton).height };
 
 // A home folder of the test's own, removed afterwards, so the Standalone's settings and the
 // remembered zoom start empty and stay apart from the user's.
@@ -224,7 +241,7 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
         return Area { inside.x + static_cast<int> (box.x * zoom), inside.y + static_cast<int> (box.y * zoom),
                       static_cast<int> (box.width * zoom), static_cast<int> (box.height * zoom) };
     };
-    const Box soundList { 414, 24, 252, 28 };
+    const auto soundList = boxOf (Control::presetBox);
 
     // Whether a part of the window comes to look different from a picture taken before.
     const auto answers = [&] (const Picture& before, Box part)
@@ -232,7 +249,7 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
 
     // The sound list: its list opens where a click on it lands, and a sound chosen there shows.
     const auto beforeList = display.picture (*window);
-    const auto list = onScreen (540, 38, zoom);
+    const auto list = onScreen (soundList.x + soundList.width / 2.0, soundList.y + soundList.height / 2.0, zoom);
     display.click (list.first, list.second);
     std::optional<Area> popup;
     VirtualDisplay::waitFor (
@@ -263,20 +280,21 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
         Box changes; // what must look different afterwards
     };
     const Case cases[] {
-        { ">", { 672, 24, 28, 28 }, Action::click, soundList },
-        { "<", { 380, 24, 28, 28 }, Action::click, soundList },
-        { "bank b", { 564, 60, 34, 24 }, Action::click, { 526, 60, 72, 24 } },
-        { "copy", { 606, 60, 94, 24 }, Action::click, { 395, 645, 289, 30 } },
-        { "bank a", { 526, 60, 34, 24 }, Action::click, { 526, 60, 72, 24 } },
-        { "breathing knob", { 416, 310, 248, 228 }, Action::dragUp, { 416, 310, 248, 253 } },
-        { "space knob", { 41, 360, 148, 137 }, Action::dragUp, { 41, 360, 148, 162 } },
-        { "bloom knob", { 217, 360, 148, 137 }, Action::dragUp, { 217, 360, 148, 162 } },
-        { "warmth knob", { 715, 360, 148, 137 }, Action::dragUp, { 715, 360, 148, 162 } },
-        { "mix knob", { 891, 360, 148, 137 }, Action::dragUp, { 891, 360, 148, 162 } },
-        { "sensitivity knob", { 264, 566, 104, 71 }, Action::dragUp, { 264, 566, 104, 92 } },
-        { "output trim knob", { 939, 566, 104, 71 }, Action::dragUp, { 939, 566, 104, 92 } },
-        { "BYPASS", { 952, 37, 91, 32 }, Action::click, { 952, 37, 91, 32 } },
-        { "lock mix", { 877, 81, 166, 25 }, Action::click, { 877, 81, 166, 25 } },
+        { ">", boxOf (Control::nextButton), Action::click, soundList },
+        { "<", boxOf (Control::previousButton), Action::click, soundList },
+        { "bank b", boxOf (Control::bankBButton), Action::click, banks },
+        { "copy", boxOf (Control::copyButton), Action::click, layout::painted::messageBox },
+        { "bank a", boxOf (Control::bankAButton), Action::click, banks },
+        { "breathing knob", dialOf (Control::breathingKnob, layout::largeKnobTextBox), Action::dragUp, boxOf (Control::breathingKnob) },
+        { "space knob", dialOf (Control::spaceKnob, layout::largeKnobTextBox), Action::dragUp, boxOf (Control::spaceKnob) },
+        { "bloom knob", dialOf (Control::bloomKnob, layout::largeKnobTextBox), Action::dragUp, boxOf (Control::bloomKnob) },
+        { "warmth knob", dialOf (Control::warmthKnob, layout::largeKnobTextBox), Action::dragUp, boxOf (Control::warmthKnob) },
+        { "mix knob", dialOf (Control::mixKnob, layout::largeKnobTextBox), Action::dragUp, boxOf (Control::mixKnob) },
+        { "sensitivity knob", dialOf (Control::sensitivityKnob, layout::sensitivityTextBox), Action::dragUp,
+          boxOf (Control::sensitivityKnob) },
+        { "output trim knob", dialOf (Control::outputKnob, layout::outputTextBox), Action::dragUp, boxOf (Control::outputKnob) },
+        { "BYPASS", boxOf (Control::bypassButton), Action::click, boxOf (Control::bypassButton) },
+        { "lock mix", boxOf (Control::mixLockButton), Action::click, boxOf (Control::mixLockButton) },
     };
     for (const auto& c : cases)
     {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Standalone on a virtual display, used with the mouse as a user uses it: the zoom menu on
 // the window's background, the window at 150 % with every kind of control working at its
-// scaled place, and a second window opening at the zoom the first one chose.
+// scaled place, and a second window opening at the zoom the first one chose. Every wait ends as
+// soon as what it waits for shows; the limits are generous, since a loaded machine (a parallel
+// test run, a build beside it) may take seconds to open a menu or a list.
 
 #include "VirtualDisplay.h"
 #include "editor/Layout.h"
@@ -216,15 +218,31 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
             lastLook = look;
             return menu.has_value();
         },
-        5s);
+        20s);
     ASSERT_TRUE (menu.has_value()) << "no menu after a right-click on the background";
     display.click (opened.x + menu->x + menu->width / 2, opened.y + menu->y + (2 * row150 + 1) * menu->height / (2 * menuRows));
 
-    const auto zoomed = VirtualDisplay::waitFor ([&] { return layout.editorIn (display.areaOf (*window)).width == 1620; }, 10s);
+    const auto zoomed = VirtualDisplay::waitFor ([&] { return layout.editorIn (display.areaOf (*window)).width == 1620; }, 20s);
     const auto editor = layout.editorIn (display.areaOf (*window));
     ASSERT_TRUE (zoomed) << "the editor is " << editor.width << " x " << editor.height << " after choosing 150 %";
     EXPECT_EQ (editor.height, 1080);
     EXPECT_TRUE (std::ifstream (home.folder / ".config/Kestrand/editor.settings").good()) << "the zoom was not remembered";
+
+    // The window is painted in full at its new size (the editor's bottom right corner is no
+    // longer the black of a window just grown) while the pointer moves over it, as a user's does
+    // after choosing from a menu: on a loaded machine JUCE 7 may leave the resize's X events
+    // queued until further input reaches it.
+    const auto paintedInFull = VirtualDisplay::waitFor (
+        [&, step = 0]() mutable
+        {
+            const auto pointer = onScreen (150 + 10 * (++step % 2), 250, 1.5);
+            display.moveTo (pointer.first, pointer.second);
+            const auto picture = display.picture (*window);
+            const auto inside = layout.editorIn ({ 0, 0, picture.width, picture.height });
+            return picture.at (inside.x + inside.width - 2, inside.y + inside.height - 2) != 0;
+        },
+        20s);
+    ASSERT_TRUE (paintedInFull) << "the window at 150 % is not painted in full";
     VirtualDisplay::pause (500ms);
 
     // Every kind of control at its place at 150 %: each action must change the picture of what
@@ -245,7 +263,7 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
 
     // Whether a part of the window comes to look different from a picture taken before.
     const auto answers = [&] (const Picture& before, Box part)
-    { return VirtualDisplay::waitFor ([&] { return changedPixels (before, display.picture (*window), inWindow (part)) > 30; }, 3s); };
+    { return VirtualDisplay::waitFor ([&] { return changedPixels (before, display.picture (*window), inWindow (part)) > 30; }, 10s); };
 
     // The sound list: its list opens where a click on it lands, and a sound chosen there shows.
     const auto beforeList = display.picture (*window);
@@ -260,7 +278,7 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
                     popup = area;
             return popup.has_value();
         },
-        3s);
+        15s);
     ASSERT_TRUE (popup.has_value()) << "the sound list did not open";
     VirtualDisplay::pause (500ms);                                                  // its first paint
     display.click (popup->x + popup->width / 2, popup->y + popup->height * 5 / 40); // the third of twenty sounds
@@ -313,7 +331,7 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
     ASSERT_TRUE (second.started());
     const auto secondWindow = windowOtherThan (*window);
     ASSERT_TRUE (secondWindow.has_value()) << "the second window did not appear; it wrote:\n" << logOf ("second.log");
-    VirtualDisplay::waitFor ([&] { return layout.editorIn (display.areaOf (*secondWindow)).width == 1620; }, 5s);
+    VirtualDisplay::waitFor ([&] { return layout.editorIn (display.areaOf (*secondWindow)).width == 1620; }, 20s);
     const auto secondEditor = layout.editorIn (display.areaOf (*secondWindow));
     EXPECT_EQ (secondEditor.width, 1620) << "the second window does not open at 150 %";
     EXPECT_EQ (secondEditor.height, 1080);

@@ -201,6 +201,22 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
         return std::pair { editor.x + static_cast<int> (x * zoom), editor.y + static_cast<int> (y * zoom) };
     };
 
+    // Waits for `condition` with the pointer resting by a point of the layout (at a zoom), moved
+    // a pixel back and forth at each look as a user's hand moves: on a loaded machine JUCE 7 may
+    // leave X events queued (a click, a resize) until further input reaches it.
+    const auto waitWithThePointerAt = [&] (double x, double y, double zoom, auto&& condition, std::chrono::milliseconds limit)
+    {
+        int step = 0;
+        return VirtualDisplay::waitFor (
+            [&]
+            {
+                const auto [pointerX, pointerY] = onScreen (x, y, zoom);
+                display.moveTo (pointerX + (++step % 2), pointerY);
+                return condition();
+            },
+            limit);
+    };
+
     // The zoom menu: a right-click on the background, then 150 % in its fifth row. The menu
     // opens at the click, so it is what changed just below and right of it (the display may
     // move meanwhile), once two looks agree.
@@ -209,7 +225,8 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
     display.click (background.first, background.second, 3);
     const Area nearTheClick { background.first - opened.x - 8, background.second - opened.y - 8, 160, 240 };
     std::optional<Area> menu, lastLook;
-    VirtualDisplay::waitFor (
+    waitWithThePointerAt (
+        20, 700, 1.0,
         [&]
         {
             const auto look = changedArea (beforeMenu, display.picture (*window), nearTheClick);
@@ -222,21 +239,19 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
     ASSERT_TRUE (menu.has_value()) << "no menu after a right-click on the background";
     display.click (opened.x + menu->x + menu->width / 2, opened.y + menu->y + (2 * row150 + 1) * menu->height / (2 * menuRows));
 
-    const auto zoomed = VirtualDisplay::waitFor ([&] { return layout.editorIn (display.areaOf (*window)).width == 1620; }, 20s);
+    const auto zoomed = waitWithThePointerAt (
+        150, 250, 1.0, [&] { return layout.editorIn (display.areaOf (*window)).width == 1620; }, 20s);
     const auto editor = layout.editorIn (display.areaOf (*window));
     ASSERT_TRUE (zoomed) << "the editor is " << editor.width << " x " << editor.height << " after choosing 150 %";
     EXPECT_EQ (editor.height, 1080);
     EXPECT_TRUE (std::ifstream (home.folder / ".config/Kestrand/editor.settings").good()) << "the zoom was not remembered";
 
-    // The window is painted in full at its new size (the editor's bottom right corner is no
-    // longer the black of a window just grown) while the pointer moves over it, as a user's does
-    // after choosing from a menu: on a loaded machine JUCE 7 may leave the resize's X events
-    // queued until further input reaches it.
-    const auto paintedInFull = VirtualDisplay::waitFor (
-        [&, step = 0]() mutable
+    // The window is painted in full at its new size: the editor's bottom right corner is no
+    // longer the black of a window just grown.
+    const auto paintedInFull = waitWithThePointerAt (
+        150, 250, 1.5,
+        [&]
         {
-            const auto pointer = onScreen (150 + 10 * (++step % 2), 250, 1.5);
-            display.moveTo (pointer.first, pointer.second);
             const auto picture = display.picture (*window);
             const auto inside = layout.editorIn ({ 0, 0, picture.width, picture.height });
             return picture.at (inside.x + inside.width - 2, inside.y + inside.height - 2) != 0;
@@ -263,14 +278,18 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
 
     // Whether a part of the window comes to look different from a picture taken before.
     const auto answers = [&] (const Picture& before, Box part)
-    { return VirtualDisplay::waitFor ([&] { return changedPixels (before, display.picture (*window), inWindow (part)) > 30; }, 10s); };
+    {
+        return waitWithThePointerAt (
+            150, 250, zoom, [&] { return changedPixels (before, display.picture (*window), inWindow (part)) > 30; }, 10s);
+    };
 
     // The sound list: its list opens where a click on it lands, and a sound chosen there shows.
     const auto beforeList = display.picture (*window);
     const auto list = onScreen (soundList.x + soundList.width / 2.0, soundList.y + soundList.height / 2.0, zoom);
     display.click (list.first, list.second);
     std::optional<Area> popup;
-    VirtualDisplay::waitFor (
+    waitWithThePointerAt (
+        150, 250, zoom,
         [&]
         {
             for (const auto candidate : display.windows())
@@ -331,7 +350,8 @@ TEST_F (StandaloneOnADisplay, ChoosingOneHundredFiftyPercentGivesA1620By1080Wind
     ASSERT_TRUE (second.started());
     const auto secondWindow = windowOtherThan (*window);
     ASSERT_TRUE (secondWindow.has_value()) << "the second window did not appear; it wrote:\n" << logOf ("second.log");
-    VirtualDisplay::waitFor ([&] { return layout.editorIn (display.areaOf (*secondWindow)).width == 1620; }, 20s);
+    waitWithThePointerAt (
+        150, 250, zoom, [&] { return layout.editorIn (display.areaOf (*secondWindow)).width == 1620; }, 20s);
     const auto secondEditor = layout.editorIn (display.areaOf (*secondWindow));
     EXPECT_EQ (secondEditor.width, 1620) << "the second window does not open at 150 %";
     EXPECT_EQ (secondEditor.height, 1080);

@@ -9,8 +9,8 @@
 
 // Runs every benchmark, then prints each per-frame figure as a ratio to the floor network and to
 // the limit of the sound's own recurrences, and each editor figure as a ratio to the opaque fill
-// of the window, all measured in the same run, since absolute times say little on a shared
-// machine.
+// of the window at the same zoom, all measured in the same run, since absolute times say little
+// on a shared machine.
 namespace
 {
 constexpr const char* floorName = "floorNetwork/512";
@@ -18,6 +18,14 @@ constexpr const char* limitName = "recurrenceLimit/512";
 constexpr const char* perFrame = "per_frame";
 constexpr const char* editorFloorName = "editorFill";
 constexpr const char* editorPrefix = "editor";
+constexpr const char* zoomArgument = "/zoom:";
+
+// An editor figure's floor: the fill at the zoom its name carries, else at 100 %.
+std::string editorFloorOf (const std::string& name)
+{
+    const auto zoom = name.find (zoomArgument);
+    return std::string (editorFloorName) + (zoom == std::string::npos ? std::string (zoomArgument) + "100" : name.substr (zoom));
+}
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -42,7 +50,7 @@ public:
     void printRatios() const
     {
         printFrameTable();
-        printTable (editorFigures, editorFloorName, "CPU time per iteration", 1.0e3, "ms");
+        printTable (editorFigures, editorFloorOf, "CPU time per iteration", 1.0e3, "ms");
     }
 
 private:
@@ -83,15 +91,25 @@ private:
                          ratio (seconds, limit).c_str());
     }
 
-    static void printTable (const Figures& table, const char* floorBenchmark, const char* what, double unitsPerSecond, const char* unit)
+    // Each figure of a table as a ratio to its floor (floorOf names it), with the floors' own
+    // times first; figures whose floor did not run are left out.
+    static void printTable (const Figures& table, std::string (*floorOf) (const std::string&), const char* what, double unitsPerSecond,
+                            const char* unit)
     {
-        const auto floor = table.find (floorBenchmark);
-        if (floor == table.end() || floor->second <= 0.0)
+        std::map<std::string, double> floors;
+        for (const auto& [name, seconds] : table)
+            if (const auto floor = table.find (floorOf (name)); floor != table.end() && floor->second > 0.0)
+                floors.emplace (floor->first, floor->second);
+        if (floors.empty())
             return;
 
-        std::printf ("\n%s as a ratio to %s (%.3f %s):\n", what, floorBenchmark, floor->second * unitsPerSecond, unit);
+        std::printf ("\n%s as a ratio to", what);
+        for (const auto& [floor, seconds] : floors)
+            std::printf (" %s (%.3f %s)", floor.c_str(), seconds * unitsPerSecond, unit);
+        std::printf (":\n");
         for (const auto& [name, seconds] : table)
-            std::printf ("  %-32s %8.2f x\n", name.c_str(), seconds / floor->second);
+            if (const auto floor = floors.find (floorOf (name)); floor != floors.end())
+                std::printf ("  %-36s %8.2f x\n", name.c_str(), seconds / floor->second);
     }
 
     Figures figures;

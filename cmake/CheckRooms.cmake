@@ -22,7 +22,7 @@ set(processor_juce juce_core juce_events juce_data_structures juce_audio_basics 
 
 set(editor_rooms editor processor persistence parameters engine)
 set(editor_juce juce_core juce_events juce_data_structures juce_audio_basics juce_audio_processors juce_graphics
-                juce_gui_basics juce_gui_extra KestrandAssets)
+                juce_gui_basics juce_gui_extra KestrandAssets KestrandDoubleAssets)
 
 set(faults "")
 foreach(room IN LISTS rooms)
@@ -47,7 +47,7 @@ foreach(room IN LISTS rooms)
                 if(module MATCHES "^juce_|^Kestrand" AND NOT module IN_LIST ${room}_juce)
                     list(APPEND faults "${name}: the ${room} room may not use ${module} (${line})")
                 endif()
-            elseif(line MATCHES "#[ \t]*include[ \t]*<(KestrandAssets|BinaryData|JuceHeader)\\.h>")
+            elseif(line MATCHES "#[ \t]*include[ \t]*<(KestrandAssets|KestrandDoubleAssets|BinaryData|JuceHeader)\\.h>")
                 if(NOT CMAKE_MATCH_1 IN_LIST ${room}_juce)
                     list(APPEND faults "${name}: the ${room} room may not include ${CMAKE_MATCH_1}.h (${line})")
                 endif()

@@ -90,12 +90,13 @@ target_link_libraries(Kestrand
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
-# The editor: window and controls, their refresh and painting, look and feel, knob painter, font,
-# activity display, image caches and preset dialogs.
+# The editor: window and controls, their refresh, painting and zoom, look and feel, knob painter,
+# font, activity display, image caches, preset dialogs and the remembered zoom.
 set(KESTRAND_EDITOR_SOURCES
     source/editor/PluginEditor.cpp
     source/editor/EditorRefresh.cpp
     source/editor/EditorPaint.cpp
+    source/editor/EditorZoom.cpp
     source/editor/Painter.cpp
     source/editor/Look.cpp
     source/editor/KnobPainter.cpp
@@ -103,7 +104,9 @@ set(KESTRAND_EDITOR_SOURCES
     source/editor/FineSlider.cpp
     source/editor/ActivityDisplay.cpp
     source/editor/ImageCaches.cpp
-    source/editor/PresetDialog.cpp)
+    source/editor/PresetDialog.cpp
+    source/editor/Zoom.cpp
+    source/editor/ZoomSetting.cpp)
 target_sources(Kestrand PRIVATE ${KESTRAND_EDITOR_SOURCES})
 set_source_files_properties(${KESTRAND_PROCESSOR_SOURCES} ${KESTRAND_EDITOR_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")
-target_link_libraries(Kestrand PRIVATE KestrandAssets)
+target_link_libraries(Kestrand PRIVATE KestrandAssets KestrandDoubleAssets)

@@ -22,6 +22,14 @@ public:
 
     void release (juce::Point<float> at, juce::ModifierKeys keys = {}) { target.mouseUp (event (at, keys, 1, at != downPosition)); }
 
+    // A press and release of the right button, which opens a popup menu.
+    void rightClick (juce::Point<float> at)
+    {
+        downPosition = at;
+        target.mouseDown (event (at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1, false));
+        target.mouseUp (event (at, {}, 1, false));
+    }
+
     void doubleClick (juce::Point<float> at, juce::ModifierKeys keys = {})
     {
         press (at, keys, 1);

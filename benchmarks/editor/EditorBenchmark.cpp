@@ -10,21 +10,40 @@
 // What the editor costs on the message thread: a full repaint (opening, uncovering), the
 // refresh that runs 30 times a second while the window is open, and opening the window.
 // Times are per paint, per tick or per editor; the benchmark program also reads each as a
-// ratio to editorFill, the floor of touching every pixel of the window once.
+// ratio to editorFill, the floor of touching every pixel of the window once. The repaints and
+// refreshes run at the zoom their argument names (100 and 200 %), each against the fill of a
+// window of that size.
 namespace
 {
 using Editor = std::unique_ptr<juce::AudioProcessorEditor>;
 
+// The scale a benchmark's zoom argument names, in percent.
+float zoomOf (const benchmark::State& state)
+{
+    return static_cast<float> (state.range (0)) / 100.0f;
+}
+
+// An image the size of the window at a scale, as the screen's pixels under it.
+juce::Image windowPixels (float scale)
+{
+    return { juce::Image::ARGB, juce::roundToInt (kestrand::layout::editorWidth * scale),
+             juce::roundToInt (kestrand::layout::editorHeight * scale), true };
+}
+
+// A context on the window's pixels that draws in the editor's own coordinates, as the window's
+// peer paints a window zoomed to `scale`.
+struct WindowGraphics
+{
+    WindowGraphics (juce::Image& image, float scale) : g (image) { g.addTransform (juce::AffineTransform::scale (scale)); }
+    juce::Graphics g;
+};
+
 // An open editor whose display has a full history of moving traces and lit meters, as while
-// the player plays.
+// the player plays, shown at a scale and painted once (so the pictures shared by every editor
+// are drawn before the timing starts).
 struct PlayingEditor
 {
-    KestrandProcessor processor;
-    Editor window { processor.createEditorIfNeeded() };
-    KestrandEditor& editor = dynamic_cast<KestrandEditor&> (*window);
-    juce::Image image { juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true };
-
-    PlayingEditor()
+    explicit PlayingEditor (float scaleToShow) : scale (scaleToShow)
     {
         editor.setVisible (true);
         EditorInspector inspect { editor };
@@ -33,7 +52,15 @@ struct PlayingEditor
             play (tick);
             inspect.editor.refresh();
         }
+        WindowGraphics firstPaint (image, scale);
+        editor.paintEntireComponent (firstPaint.g, true);
     }
+
+    const float scale;
+    KestrandProcessor processor;
+    Editor window { processor.createEditorIfNeeded() };
+    KestrandEditor& editor = dynamic_cast<KestrandEditor&> (*window);
+    juce::Image image = windowPixels (scale);
 
     // What the audio thread publishes at a tick while the player plays.
     void play (int tick)
@@ -47,13 +74,13 @@ struct PlayingEditor
 
 // Paints what the editor asked to repaint since the recorder was last cleared, as the window's
 // peer would on its next frame.
-void paintRequested (KestrandEditor& editor, RepaintRecorder& recorder, juce::Image& image)
+void paintRequested (PlayingEditor& playing, RepaintRecorder& recorder)
 {
     if (! recorder.areas().isEmpty())
     {
-        juce::Graphics g (image);
-        g.reduceClipRegion (recorder.areas());
-        editor.paintEntireComponent (g, true);
+        WindowGraphics window (playing.image, playing.scale);
+        window.g.reduceClipRegion (recorder.areas());
+        playing.editor.paintEntireComponent (window.g, true);
     }
     recorder.clear();
 }
@@ -63,7 +90,7 @@ void paintRequested (KestrandEditor& editor, RepaintRecorder& recorder, juce::Im
 void editorFill (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    juce::Image image (juce::Image::ARGB, kestrand::layout::editorWidth, kestrand::layout::editorHeight, true);
+    auto image = windowPixels (zoomOf (state));
 
     for (auto _ : state)
     {
@@ -77,12 +104,12 @@ void editorFill (benchmark::State& state)
 void editorPaintOwn (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    PlayingEditor playing;
+    PlayingEditor playing (zoomOf (state));
 
     for (auto _ : state)
     {
-        juce::Graphics g (playing.image);
-        playing.editor.paint (g);
+        WindowGraphics window (playing.image, playing.scale);
+        playing.editor.paint (window.g);
     }
 }
 
@@ -90,12 +117,12 @@ void editorPaintOwn (benchmark::State& state)
 void editorPaintFull (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    PlayingEditor playing;
+    PlayingEditor playing (zoomOf (state));
 
     for (auto _ : state)
     {
-        juce::Graphics g (playing.image);
-        playing.editor.paintEntireComponent (g, true);
+        WindowGraphics window (playing.image, playing.scale);
+        playing.editor.paintEntireComponent (window.g, true);
     }
 }
 
@@ -104,7 +131,7 @@ void editorPaintFull (benchmark::State& state)
 void editorRefresh (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    PlayingEditor playing;
+    PlayingEditor playing (zoomOf (state));
     EditorInspector inspect { playing.editor };
     auto& recorder = RepaintRecorder::install (playing.editor);
 
@@ -113,7 +140,7 @@ void editorRefresh (benchmark::State& state)
     {
         playing.play (tick++);
         inspect.editor.refresh();
-        paintRequested (playing.editor, recorder, playing.image);
+        paintRequested (playing, recorder);
     }
 }
 
@@ -122,7 +149,7 @@ void editorRefresh (benchmark::State& state)
 void editorIdleRefresh (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    PlayingEditor playing;
+    PlayingEditor playing (zoomOf (state));
     EditorInspector inspect { playing.editor };
     playing.processor.inputLevel = 0.0f;
     playing.processor.breathingGain = 1.0f;
@@ -131,11 +158,14 @@ void editorIdleRefresh (benchmark::State& state)
         inspect.editor.refresh();
     auto& recorder = RepaintRecorder::install (playing.editor);
 
+    int repaintsAskedFor = 0;
     for (auto _ : state)
     {
         inspect.editor.refresh();
-        paintRequested (playing.editor, recorder, playing.image);
+        repaintsAskedFor += recorder.areas().isEmpty() ? 0 : 1;
+        paintRequested (playing, recorder);
     }
+    state.counters["repaints"] = repaintsAskedFor;
 }
 
 // Opening the window: the look with its knob face, the controls and their bindings, and the
@@ -185,10 +215,10 @@ void editorFirstPaint (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (editorFill)->Unit (benchmark::kMillisecond);
-BENCHMARK (editorPaintOwn)->Unit (benchmark::kMillisecond);
-BENCHMARK (editorPaintFull)->Unit (benchmark::kMillisecond);
-BENCHMARK (editorRefresh)->Unit (benchmark::kMillisecond);
-BENCHMARK (editorIdleRefresh)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorFill)->ArgName ("zoom")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorPaintOwn)->ArgName ("zoom")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorPaintFull)->ArgName ("zoom")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorRefresh)->ArgName ("zoom")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorIdleRefresh)->ArgName ("zoom")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorConstruction)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorFirstPaint)->Unit (benchmark::kMillisecond);

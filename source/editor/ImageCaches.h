@@ -32,24 +32,36 @@ struct Key
 };
 
 // The image under `key`, drawn by `make` the first time it is asked for and kept until the
-// framework shuts down. Message thread only.
+// framework shuts down, or until images of three other pixel scales have been asked for since.
+// Message thread only.
 juce::Image shared (const Key& key, const std::function<juce::Image()>& make);
 
 // How many images are held, for the tests.
 std::size_t sharedCount();
 
-// The physical pixels that `width` x `height` component pixels cover at `pixelScale` (at
-// least one).
-juce::Rectangle<int> pixelBounds (int width, int height, float pixelScale);
+// The whole physical pixels that an area of the window touches at `pixelScale`, counted from
+// the window's top left. At 75, 125 or 150 % an area may start or end between two pixels; its
+// image then covers both, so that it is drawn back as a plain copy of pixels.
+juce::Rectangle<int> coveredPixels (juce::Rectangle<int> area, float pixelScale);
 
 // An image of `width` x `height` component pixels at `pixelScale`, and a context that draws on
 // it in component pixels; the image is later drawn back with drawAt.
 juce::Image makeImage (juce::Image::PixelFormat format, int width, int height, float pixelScale);
 void scaleForDrawing (juce::Graphics& g, float pixelScale);
 
-// Draws an image made at `pixelScale` with its top left at (x, y) in component pixels: a plain
-// copy of pixels when the context's own scale is that pixel scale.
-void drawAt (juce::Graphics& g, const juce::Image& image, int x, int y, float pixelScale);
+// A context on an image of the window's `pixels` (from coveredPixels) that draws in the
+// window's component pixels.
+void drawInWindowPixels (juce::Graphics& g, juce::Rectangle<int> pixels, float pixelScale);
+
+// Draws an image made at `pixelScale` with its top left at `topLeft` in component pixels, as a
+// plain copy of pixels when the context's own scale is that pixel scale: never resampled, so an
+// image is only ever shown at the resolution it was drawn at.
+void drawAt (juce::Graphics& g, const juce::Image& image, juce::Point<float> topLeft, float pixelScale);
+
+// Draws an image of the window's `pixels` back over them, in a context whose origin lies at
+// `origin` of the window.
+void drawOverPixels (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> pixels, float pixelScale,
+                     juce::Point<int> origin = {});
 
 // The physical pixels per component pixel of the context.
 float pixelScaleOf (juce::Graphics& g);
@@ -77,7 +89,7 @@ private:
 
     juce::Component& control;
     Layer layer;
-    juce::Image image;
+    juce::Image image; // the window's pixels under the control (coveredPixels)
     juce::RectangleList<int> validArea;
     float imageScale = 0.0f;
 };

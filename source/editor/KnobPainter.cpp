@@ -156,7 +156,7 @@ void paint (juce::Graphics& g, const juce::Image& face, juce::Rectangle<int> are
         return;
 
     const auto pixelScale = imagecache::pixelScaleOf (g);
-    imagecache::drawAt (g, sharedBase (face, area.getWidth(), area.getHeight(), pixelScale), area.getX(), area.getY(), pixelScale);
+    imagecache::drawAt (g, sharedBase (face, area.getWidth(), area.getHeight(), pixelScale), area.getPosition().toFloat(), pixelScale);
 
     const KnobGeometry geometry (area.toFloat());
     const auto cx = geometry.cx;

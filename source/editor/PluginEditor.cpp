@@ -6,6 +6,7 @@
 #include "editor/Layout.h"
 #include "editor/Palette.h"
 #include "editor/Words.h"
+#include "editor/ZoomSetting.h"
 #include "parameters/FactorySounds.h"
 #include "parameters/ParameterTable.h"
 
@@ -209,6 +210,8 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit) :
     requested = shown();
 
     setSize (layout::editorWidth, layout::editorHeight);
+    zoomPercent = kestrand::zoom::rememberedIn (kestrand::zoom::settingsFile());
+    showAtScale();
     startTimerHz (layout::refreshHz);
 }
 
@@ -285,8 +288,17 @@ void KestrandEditor::browse (bool forward)
     lastPreset = index;
 }
 
+// The editor's own coordinate space is 1080 x 720 whatever size a host or wrapper sets while
+// fitting it into its window: any other size is put back at once.
 void KestrandEditor::resized()
 {
-    for (const auto& row : kestrand::layout::rectangles)
+    namespace layout = kestrand::layout;
+    if (getWidth() != layout::editorWidth || getHeight() != layout::editorHeight)
+    {
+        setSize (layout::editorWidth, layout::editorHeight);
+        return;
+    }
+
+    for (const auto& row : layout::rectangles)
         control (row.control).setBounds (row.value.x, row.value.y, row.value.width, row.value.height);
 }

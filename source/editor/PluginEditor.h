@@ -5,6 +5,7 @@
 #include "editor/FineSlider.h"
 #include "editor/Layout.h"
 #include "editor/Look.h"
+#include "editor/Zoom.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,10 +16,12 @@
 
 // Kestrand's window: seven knobs, the factory sound list, bank, file and switch buttons, and the
 // activity display, all at fixed places in a 1080 x 720 editor. No control takes keyboard focus.
+// It reaches the screen at the host's scale times the user's zoom (a menu on a right-click on
+// its background), while its own coordinate space stays 1080 x 720.
 //
 // Its member functions live by job: PluginEditor.cpp builds and places the controls,
-// EditorRefresh.cpp follows the processor and asks for repaints, EditorPaint.cpp paints, and
-// PresetDialog.cpp opens the preset dialogs.
+// EditorRefresh.cpp follows the processor and asks for repaints, EditorPaint.cpp paints,
+// EditorZoom.cpp sets the scale it is shown at, and PresetDialog.cpp opens the preset dialogs.
 class KestrandEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -55,6 +58,32 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    // The host's scale for its screen, as the plug-in wrappers give it. The editor is shown at
+    // this scale times its zoom, never at either alone.
+    void setScaleFactor (float newScale) override;
+
+    // A right-click on the background (not on a control) opens the zoom menu.
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    // Once on a screen, the window is fitted to that screen.
+    void parentHierarchyChanged() override;
+
+    // The zoom in percent, one of kestrand::zoom::steps; a new editor takes the one remembered
+    // in the user's settings file (zoom::settingsFile()).
+    int zoom() const noexcept { return zoomPercent; }
+
+    // Shows the window at a zoom step and remembers the step for new windows; what the zoom
+    // menu does. Anything but a step is ignored.
+    void setZoom (int percent);
+
+    // The zoom menu: a heading and the five steps, the current one ticked; choosing one calls
+    // setZoom.
+    juce::PopupMenu zoomMenu();
+
+    // The scale at which the editor reaches the screen (host scale times zoom, fitted to the
+    // screen): the editor's transform.
+    float shownScale() const noexcept { return scaleShown; }
 
     // One refresh of the window, as the timer runs it 30 times a second: follows the processor's
     // published values and asks for the repaints that makes necessary. A caller that keeps its
@@ -120,6 +149,9 @@ private:
                                                                                     const juce::String& tooltip);
     void browse (bool forward);
 
+    // Applies the host scale and the zoom as the editor's transform, fitted to its screen.
+    void showAtScale();
+
     // Shows the save (true) or open (false) preset dialog without blocking; ignored while one
     // is still pending.
     void chooseFile (bool save);
@@ -169,6 +201,10 @@ private:
     juce::Image displayImage; // the display area as last drawn
     kestrand::display::Heights displayImageShows;
     float displayImageScale = 0.0f; // its pixel scale; 0 while nothing is drawn
+
+    float hostScale = 1.0f;                     // as the host last gave it
+    int zoomPercent = kestrand::zoom::standard; // the user's zoom step
+    float scaleShown = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrandEditor)
 };

@@ -160,6 +160,14 @@ inline constexpr const char* lowerOutputTrim = "LOWER OUTPUT TRIM";
 inline constexpr const char* zeroLatency = "ZERO ADDED LATENCY";
 }
 
+// The zoom menu that a right-click on the window's background opens: its heading, and the text
+// after each step's percentage ("150 %").
+namespace zoomMenu
+{
+inline constexpr const char* heading = "zoom";
+inline constexpr const char* percentSuffix = " %";
+} // namespace zoomMenu
+
 // The preset file dialogs of the "save" and "open" buttons, and the feedback they leave.
 namespace dialog
 {

@@ -18,7 +18,7 @@ struct EditorPaintTest : testing::Test
     KestrandEditor& editor = dynamic_cast<KestrandEditor&> (*window);
     EditorInspector inspect { editor };
 
-    juce::Image frame() { return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f); }
+    juce::Image frame (float scale = 1.0f) { return editor.createComponentSnapshot (editor.getLocalBounds(), true, scale); }
 
     // Which of a meter's 24 segments show the lit colour in both of their bars.
     static std::vector<bool> litSegments (const juce::Image& image, int leftX, int rightX)
@@ -120,31 +120,118 @@ TEST (EditorPictures, EveryEditorDrawsWithTheSameKnobFaceAndWindowLayer)
 }
 
 // The controls keep pictures of themselves between repaints; a control that changes shows its
-// new state exactly as a newly opened editor draws it.
+// new state exactly as a newly opened editor draws it, at 100 % and at 150 % (where controls
+// start between two pixels).
 TEST_F (EditorPaintTest, ControlsThatChangeShowTheirNewState)
 {
     using kestrand::layout::Control;
-    const auto before = frame();
-
-    processor.setParameter ("mix", 0.9f);
-    processor.setParameter ("bypass", 1.0f);
-    const auto after = frame();
-
-    const std::unique_ptr<juce::AudioProcessorEditor> fresh (processor.createEditor());
-    const auto freshFrame = fresh->createComponentSnapshot (fresh->getLocalBounds(), true, 1.0f);
-
-    for (const auto control : { Control::mixKnob, Control::bypassButton })
+    struct Case
     {
-        const auto area = inspect.control (control).getBounds();
-        int changed = 0, unlikeFresh = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
-                unlikeFresh += after.getPixelAt (x, y) != freshFrame.getPixelAt (x, y) ? 1 : 0;
-            }
-        EXPECT_GT (changed, 50) << area.toString() << " kept its old picture";
-        EXPECT_EQ (unlikeFresh, 0) << area.toString() << " differs from a newly opened editor";
+        float scale, mix, bypass;
+    };
+    for (const auto& c : { Case { 1.0f, 0.9f, 1.0f }, Case { 1.5f, 0.3f, 0.0f } })
+    {
+        const auto before = frame (c.scale);
+        processor.setParameter ("mix", c.mix);
+        processor.setParameter ("bypass", c.bypass);
+        const auto after = frame (c.scale);
+
+        const std::unique_ptr<juce::AudioProcessorEditor> fresh (processor.createEditor());
+        const auto freshFrame = fresh->createComponentSnapshot (fresh->getLocalBounds(), true, c.scale);
+
+        for (const auto control : { Control::mixKnob, Control::bypassButton })
+        {
+            const auto area = kestrand::imagecache::coveredPixels (inspect.control (control).getBounds(), c.scale);
+            int changed = 0, unlikeFresh = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+                    unlikeFresh += after.getPixelAt (x, y) != freshFrame.getPixelAt (x, y) ? 1 : 0;
+                }
+            EXPECT_GT (changed, 50) << area.toString() << " at " << c.scale << " kept its old picture";
+            EXPECT_EQ (unlikeFresh, 0) << area.toString() << " at " << c.scale << " differs from a newly opened editor";
+        }
+    }
+}
+
+// The detail of a picture finer than a picture of half its size can hold: the mean square of
+// how far each pixel's brightness lies from the mean of its 2 x 2 block (blocks counted from
+// the area's top left). A picture made at half the size and scaled up has little of it, however
+// it was scaled: none at all when its pixels were simply doubled.
+double detailFinerThanHalfSize (const juce::Image& image, juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto luma = [&pixels] (int x, int y)
+    {
+        const auto colour = pixels.getPixelColour (x, y);
+        return 0.2126 * colour.getFloatRed() + 0.7152 * colour.getFloatGreen() + 0.0722 * colour.getFloatBlue();
+    };
+
+    double sum = 0.0;
+    int count = 0;
+    for (int y = area.getY(); y + 1 < area.getBottom(); y += 2)
+        for (int x = area.getX(); x + 1 < area.getRight(); x += 2)
+        {
+            const double block[] { luma (x, y), luma (x + 1, y), luma (x, y + 1), luma (x + 1, y + 1) };
+            const auto mean = (block[0] + block[1] + block[2] + block[3]) / 4.0;
+            for (const auto value : block)
+                sum += (value - mean) * (value - mean);
+            count += 4;
+        }
+    return sum / count;
+}
+
+// A picture scaled up twice by bilinear interpolation between pixel centres: what a window
+// drawn at 1080 x 720 and stretched to twice its size would show.
+juce::Image scaledUpTwice (const juce::Image& image)
+{
+    juce::Image larger (juce::Image::ARGB, image.getWidth() * 2, image.getHeight() * 2, false);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target (larger, juce::Image::BitmapData::writeOnly);
+    const auto clampedColour = [&source] (int x, int y)
+    { return source.getPixelColour (juce::jlimit (0, source.width - 1, x), juce::jlimit (0, source.height - 1, y)); };
+
+    for (int y = 0; y < larger.getHeight(); ++y)
+        for (int x = 0; x < larger.getWidth(); ++x)
+        {
+            const auto u = (static_cast<float> (x) + 0.5f) / 2.0f - 0.5f, v = (static_cast<float> (y) + 0.5f) / 2.0f - 0.5f;
+            const auto left = static_cast<int> (std::floor (u)), top = static_cast<int> (std::floor (v));
+            const auto fx = u - static_cast<float> (left), fy = v - static_cast<float> (top);
+            const auto upper = clampedColour (left, top).interpolatedWith (clampedColour (left + 1, top), fx);
+            const auto lower = clampedColour (left, top + 1).interpolatedWith (clampedColour (left + 1, top + 1), fx);
+            target.setPixelColour (x, y, upper.interpolatedWith (lower, fy));
+        }
+    return larger;
+}
+
+// Drawn at twice its size, each part of the window, cached or not, carries finer detail than
+// the window drawn at its own size and scaled up: nothing is a stretched copy of a picture made
+// at a lower resolution.
+TEST_F (EditorPaintTest, AtTwiceTheSizeEveryPartIsSharperThanThe100PercentPictureScaledUp)
+{
+    const auto scaledUp = scaledUpTwice (frame());
+    const auto twice = editor.createComponentSnapshot (editor.getLocalBounds(), true, 2.0f);
+    ASSERT_EQ (twice.getBounds(), scaledUp.getBounds());
+
+    struct Part
+    {
+        const char* what;
+        juce::Rectangle<int> area; // in the window's own pixels
+    };
+    const Part parts[] {
+        { "the whole window", { 0, 0, 1080, 720 } },
+        { "the title (window layer: text)", { 35, 21, 326, 48 } },
+        { "the glacier (window layer: the art)", { 20, 140, 240, 200 } },
+        { "the input meter (display image)", { 293, 157, 24, 96 } },
+        { "the mix knob's rim (the knob's static parts)", { 957, 476, 16, 14 } },
+        { "the BYPASS button (control picture)", { 952, 37, 91, 32 } },
+        { "the status line (drawn by paint)", { 336, 150, 402, 18 } },
+    };
+    for (const auto& part : parts)
+    {
+        const auto sharp = detailFinerThanHalfSize (twice, part.area * 2), stretched = detailFinerThanHalfSize (scaledUp, part.area * 2);
+        EXPECT_GT (sharp, 1.5 * stretched) << part.what << ": fine detail " << sharp << " against " << stretched << " scaled up";
     }
 }
 } // namespace

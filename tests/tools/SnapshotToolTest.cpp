@@ -60,7 +60,11 @@ TEST (SnapshotOptions, RefusesEachBadCommandWithOneLine)
         { { "out.png", "--set", "mix=nan" }, "--set mix=nan: mix takes" },
         { { "out.png", "--set", "mix=0.5x" }, "--set mix=0.5x: mix takes" },
         { { "out.png", "--set", "bypass=0.5" }, "--set bypass=0.5: bypass takes 0 or 1" },
-        { { "out.png", "--zoom", "2" }, "unknown option --zoom" },
+        { { "out.png", "--scale", "2" }, "unknown option --scale" },
+        { { "out.png", "--zoom", "0.4" }, "--zoom 0.4: expected a scale from 0.5 to 4" },
+        { { "out.png", "--zoom", "4.5" }, "--zoom 4.5: expected a scale" },
+        { { "out.png", "--zoom", "2x" }, "--zoom 2x: expected a scale" },
+        { { "out.png", "--zoom", "nan" }, "--zoom nan: expected a scale" },
         { { "out.png", "--play", "" }, "--play: empty file name" },
         { { "out.png", "--at", "1" }, "--at needs --play" },
         { { "out.png", "--play", "demo", "--at", "-1" }, "--at -1: expected seconds from 0 to 600" },
@@ -86,7 +90,7 @@ TEST (SnapshotPlayback, ThePictureShowsTheDisplayAtTheMomentAskedFor)
     {
         KestrandProcessor processor;
         juce::Image picture;
-        EXPECT_TRUE (renderPlaying (processor, demo, atSeconds, picture).wasOk());
+        EXPECT_TRUE (renderPlaying (processor, demo, atSeconds, 1.0, picture).wasOk());
         EXPECT_EQ (picture.getWidth(), 1080);
         return picture.getPixelAt (295, 249) == kestrand::palette::glow; // the bottom segment
     };
@@ -147,5 +151,24 @@ TEST_F (SnapshotProgram, DrawsTheEditorIntoAPngWithoutADisplay)
     EXPECT_FALSE (missing.exists()) << "a failed snapshot writes no picture";
 
     EXPECT_EQ (runSnapshot ({ "editor.jpg" }).first, 2);
+}
+
+TEST_F (SnapshotProgram, DrawsTheEditorAtAZoom)
+{
+    struct Case
+    {
+        const char* zoom;
+        int width, height;
+    };
+    for (const auto& c : { Case { "2", 2160, 1440 }, Case { "1.5", 1620, 1080 }, Case { "0.75", 810, 540 } })
+    {
+        const auto picture = folder.getChildFile (juce::String ("editor-") + c.zoom + ".png");
+        const auto [exitCode, output] = runSnapshot ({ picture.getFullPathName(), "--zoom", c.zoom });
+        ASSERT_EQ (exitCode, 0) << output;
+
+        const auto image = juce::ImageFileFormat::loadFrom (picture);
+        EXPECT_EQ (image.getWidth(), c.width) << "--zoom " << c.zoom;
+        EXPECT_EQ (image.getHeight(), c.height) << "--zoom " << c.zoom;
+    }
 }
 } // namespace

@@ -2,12 +2,15 @@
 // kestrand-picture: draws the editor's background picture and writes it as a PNG.
 //
 //     kestrand-picture PICTURE.png [--preview PREVIEW.png]
+//     kestrand-picture --double PICTURE.png
 //     kestrand-picture --icon PICTURE.png ICON.png
 //
 // The picture is 1536 x 1024, RGB without alpha, the same on every run. --preview also writes
 // it at the editor's size, 1080 x 720, with the editor's controls and texts drawn over it as
-// the editor draws them, to judge how they read on it. --icon reads a drawn picture and writes
-// the Standalone program's icon from it (the build does this with the committed picture).
+// the editor draws them, to judge how they read on it. --double draws the same picture at
+// twice the size, 3072 x 2048, for windows wider than 1536 pixels. --icon reads a drawn picture
+// and writes the Standalone program's icon from it (the build does this with the committed
+// picture).
 
 #include "picture/Canvas.h"
 #include "picture/CornerViews.h"
@@ -29,11 +32,13 @@ constexpr int exitFailed = 1;
 constexpr int exitBadCommand = 2;
 constexpr float grainAmount = 0.012f;
 
-juce::Image drawPicture()
+// The picture at `size` times its own size (1 or 2): the same motifs at the same places of the
+// editor, drawn at that many more pixels per unit.
+juce::Image drawPicture (int size)
 {
     using namespace kestrand::picture;
 
-    Canvas canvas (layout::pictureWidth, layout::pictureHeight, layout::pixelsPerUnit);
+    Canvas canvas (layout::pictureWidth * size, layout::pictureHeight * size, layout::pixelsPerUnit * static_cast<float> (size));
     paintIcePanel (canvas);
     paintCornerViews (canvas);
     paintLakeWindow (canvas);
@@ -82,11 +87,15 @@ int makeIcon (const char* pictureArgument, const char* iconArgument)
 
 int main (int argc, char* argv[])
 {
-    const bool withPreview = argc == 4 && juce::String (argv[2]) == "--preview";
-    const bool icon = argc == 4 && juce::String (argv[1]) == "--icon";
-    if (argc != 2 && ! withPreview && ! icon)
+    const juce::String first (argc > 1 ? argv[1] : "");
+    const bool plain = argc == 2 && ! first.startsWith ("-");
+    const bool withPreview = argc == 4 && ! first.startsWith ("-") && juce::String (argv[2]) == "--preview";
+    const bool doubleSize = argc == 3 && first == "--double";
+    const bool icon = argc == 4 && first == "--icon";
+    if (! plain && ! withPreview && ! doubleSize && ! icon)
     {
         std::fputs ("usage: kestrand-picture PICTURE.png [--preview PREVIEW.png]\n"
+                    "       kestrand-picture --double PICTURE.png\n"
                     "       kestrand-picture --icon PICTURE.png ICON.png\n",
                     stderr);
         return exitBadCommand;
@@ -96,10 +105,11 @@ int main (int argc, char* argv[])
     if (icon)
         return makeIcon (argv[2], argv[3]);
 
-    const auto picture = drawPicture();
-    if (! writePng (picture, fileFromArgument (argv[1])))
+    const auto* pictureArgument = doubleSize ? argv[2] : argv[1];
+    const auto picture = drawPicture (doubleSize ? 2 : 1);
+    if (! writePng (picture, fileFromArgument (pictureArgument)))
     {
-        std::fprintf (stderr, "kestrand-picture: cannot write %s\n", argv[1]);
+        std::fprintf (stderr, "kestrand-picture: cannot write %s\n", pictureArgument);
         return exitFailed;
     }
 

@@ -30,7 +30,8 @@ juce::Result openPlayInput (const std::string& play, tools::SoundInput& input)
     return tools::checkInput (input, "played");
 }
 
-juce::Result renderPlaying (KestrandProcessor& processor, const tools::SoundInput& input, double atSeconds, juce::Image& picture)
+juce::Result renderPlaying (KestrandProcessor& processor, const tools::SoundInput& input, double atSeconds, double zoom,
+                            juce::Image& picture)
 {
     if (const auto playable = tools::checkInput (input, "played"); playable.failed())
         return playable;
@@ -65,7 +66,7 @@ juce::Result renderPlaying (KestrandProcessor& processor, const tools::SoundInpu
         }
     }
 
-    picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, static_cast<float> (zoom));
     processor.releaseResources();
     return juce::Result::ok();
 }

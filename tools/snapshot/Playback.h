@@ -23,7 +23,9 @@ juce::Result openPlayInput (const std::string& play, tools::SoundInput& input);
 // Prepares the processor for the input, opens its editor, then plays the input in host-sized
 // blocks up to `atSeconds` (silence past the input's end; negative means the input's end),
 // running the editor's refresh each time 1/30 s of audio has been played, and draws the editor
-// at that moment. No message loop runs, so audio time alone drives the display.
-juce::Result renderPlaying (KestrandProcessor& processor, const tools::SoundInput& input, double atSeconds, juce::Image& picture);
+// at that moment at `zoom` times its size. No message loop runs, so audio time alone drives the
+// display.
+juce::Result renderPlaying (KestrandProcessor& processor, const tools::SoundInput& input, double atSeconds, double zoom,
+                            juce::Image& picture);
 
 } // namespace kestrand::snapshot

@@ -34,14 +34,14 @@ juce::Result applyOptions (KestrandProcessor& processor, const SnapshotOptions& 
     return juce::Result::ok();
 }
 
-juce::Image renderEditor (KestrandProcessor& processor)
+juce::Image renderEditor (KestrandProcessor& processor, double zoom)
 {
     const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
 
     juce::Timer::callAfterDelay (settleMs, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     juce::MessageManager::getInstance()->runDispatchLoop();
 
-    return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    return editor->createComponentSnapshot (editor->getLocalBounds(), true, static_cast<float> (zoom));
 }
 
 juce::Result writePng (const juce::Image& image, const juce::File& file)

@@ -18,9 +18,9 @@ namespace kestrand::snapshot
 juce::Result applyOptions (KestrandProcessor& processor, const SnapshotOptions& options);
 
 // Opens the processor's editor, lets its refresh run for a few ticks through the message loop,
-// and draws it with all its children into an image of the editor's size. The message loop is
-// stopped afterwards, so this runs once per process.
-juce::Image renderEditor (KestrandProcessor& processor);
+// and draws it with all its children into an image of the editor's size times `zoom`, at that
+// resolution. The message loop is stopped afterwards, so this runs once per process.
+juce::Image renderEditor (KestrandProcessor& processor, double zoom);
 
 // Writes the image as PNG through a temporary file, so a failed write leaves no partial file
 // and an existing file stays as it was.

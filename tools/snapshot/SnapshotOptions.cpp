@@ -78,6 +78,16 @@ std::string applyAt (SnapshotOptions& options, const std::string& value)
     return {};
 }
 
+std::string applyZoom (SnapshotOptions& options, const std::string& value)
+{
+    double zoom = 0.0;
+    if (! arguments::readNumber (value, zoom) || zoom < minZoom || zoom > maxZoom)
+        return "--zoom " + value + ": expected a scale from " + arguments::number (minZoom) + " to " + arguments::number (maxZoom);
+
+    options.zoom = zoom;
+    return {};
+}
+
 using Handler = std::string (*) (SnapshotOptions&, const std::string&);
 
 // One option: its name, its value as the usage shows it, its description and its handler.
@@ -96,6 +106,7 @@ constexpr OptionRow optionTable[] {
     { "--set", "ID=VALUE", "set a parameter to a plain value; repeatable, applied last", applySet },
     { "--play", "FILE|demo", "play a WAV or AIFF file (or the demo phrase) with the editor open", applyPlay },
     { "--at", "SECONDS", "with --play: draw the editor at this moment (default: the end)", applyAt },
+    { "--zoom", "SCALE", "draw the editor at this scale, 0.5 to 4 (default 1; 2 is 2160 x 1440)", applyZoom },
 };
 
 const OptionRow* findOption (const std::string& name)
@@ -160,10 +171,11 @@ std::string usageText()
     std::string text = "usage: kestrand-snapshot OUT.png [options]\n"
                        "\n"
                        "Draws the Kestrand editor, as it opens on the given settings, into a PNG file of\n"
-                       "1080 x 720 pixels. Needs no display. With --play, the audio runs through the\n"
-                       "processor block by block while the editor refreshes 30 times a second of audio\n"
-                       "time, and the picture shows the display at the --at moment; past the audio's\n"
-                       "end, silence follows.\n"
+                       "1080 x 720 pixels; with --zoom, of that size times the zoom, drawn as sharply as\n"
+                       "a window zoomed so far shows it. Needs no display. With --play, the audio runs\n"
+                       "through the processor block by block while the editor refreshes 30 times a\n"
+                       "second of audio time, and the picture shows the display at the --at moment;\n"
+                       "past the audio's end, silence follows.\n"
                        "\n"
                        "options:\n";
 

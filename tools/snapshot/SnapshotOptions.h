@@ -26,10 +26,16 @@ struct SnapshotOptions
     std::vector<ParameterSetting> settings;
     std::string play;        // audio to play with the editor open: "demo", a WAV or AIFF file, or empty
     double atSeconds = -1.0; // the moment of the picture in the played audio; negative: its end
+    double zoom = 1.0;       // the scale the editor is drawn at: 2 draws it at 2160 x 1440
 };
 
 // Limits of --at: long enough for any phrase and its ring-out, short enough to stay quick.
 constexpr double maxAtSeconds = 600.0;
+
+// Limits of --zoom: from half the window's size to four times it (a 200 % zoom on a screen the
+// host scales by 2).
+constexpr double minZoom = 0.5;
+constexpr double maxZoom = 4.0;
 
 // The value of --play that names the built-in demo phrase instead of a file.
 constexpr const char* demoPlay = "demo";

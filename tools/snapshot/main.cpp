@@ -50,14 +50,14 @@ int main (int argc, char* argv[])
     juce::Image picture;
     if (parsed.options.play.empty())
     {
-        picture = renderEditor (processor);
+        picture = renderEditor (processor, parsed.options.zoom);
     }
     else
     {
         kestrand::tools::SoundInput input;
         auto played = openPlayInput (parsed.options.play, input);
         if (played.wasOk())
-            played = renderPlaying (processor, input, parsed.options.atSeconds, picture);
+            played = renderPlaying (processor, input, parsed.options.atSeconds, parsed.options.zoom, picture);
         if (played.failed())
         {
             printMessage (played.getErrorMessage());

@@ -47,12 +47,14 @@ if(KESTRAND_COPY_PLUGINS)
     juce_enable_copy_plugin_step(Kestrand)
 endif()
 
-# The processor and what it builds on: host state, preset files, untrusted input, number text.
+# The processor and what it builds on: host state, preset files, value texts, untrusted input,
+# number text.
 set(KESTRAND_PROCESSOR_SOURCES
     source/processor/PluginProcessor.cpp
     source/processor/ProcessorState.cpp
     source/processor/ProcessorSounds.cpp
     source/processor/PresetFiles.cpp
+    source/processor/ParameterText.cpp
     source/persistence/NumberText.cpp
     source/persistence/Utf8.cpp
     source/persistence/MarkupScan.cpp

@@ -31,8 +31,8 @@ else()
 endif()
 set(KESTRAND_HAS_CLAP ON CACHE INTERNAL "Whether the build makes the CLAP")
 
-# Kestrand_CLAP, with the plug-in's bundle id as its CLAP id. Its parameters reach hosts in plain
-# units over the parameter table's ranges.
+# Kestrand_CLAP, with the plug-in's bundle id as its CLAP id, built with every other format
+# (Kestrand_All). Its parameters reach hosts in plain units over the parameter table's ranges.
 get_target_property(KESTRAND_CLAP_ID Kestrand JUCE_BUNDLE_ID)
 clap_juce_extensions_plugin(TARGET Kestrand
     CLAP_ID "${KESTRAND_CLAP_ID}"
@@ -40,12 +40,12 @@ clap_juce_extensions_plugin(TARGET Kestrand
     CLAP_MANUAL_URL "${KESTRAND_WEBSITE}"
     CLAP_SUPPORT_URL "${KESTRAND_WEBSITE}"
     CLAP_USE_JUCE_PARAMETER_RANGES ALL)
+add_dependencies(Kestrand_All Kestrand_CLAP)
 
 # The entry point hosts call is Kestrand's own (source/clapformat/), in front of the wrapper's,
-# which is renamed for that in the wrapper's one source file.
-get_target_property(KESTRAND_CLAP_WRAPPER_DIR clap_juce_sources CLAP_JUCE_SOURCE_DIR)
-set_source_files_properties("${KESTRAND_CLAP_WRAPPER_DIR}/src/wrapper/clap-juce-wrapper.cpp"
-    PROPERTIES COMPILE_DEFINITIONS clap_entry=kestrand_juce_clap_entry)
+# which is renamed for that in the wrapper's source (one file, .mm on macOS).
+get_target_property(KESTRAND_CLAP_WRAPPER_SOURCES clap_juce_sources INTERFACE_SOURCES)
+set_source_files_properties(${KESTRAND_CLAP_WRAPPER_SOURCES} PROPERTIES COMPILE_DEFINITIONS clap_entry=kestrand_juce_clap_entry)
 set(KESTRAND_CLAP_SOURCES source/clapformat/ClapEntry.cpp source/clapformat/ParameterExtension.cpp)
 target_sources(Kestrand_CLAP PRIVATE ${KESTRAND_CLAP_SOURCES})
 set_source_files_properties(${KESTRAND_CLAP_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")

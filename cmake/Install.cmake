@@ -16,6 +16,11 @@ set(KESTRAND_INSTALL_FILES "${CMAKE_CURRENT_BINARY_DIR}/install-files")
 string(TIMESTAMP KESTRAND_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 configure_file(packaging/kestrand.desktop.in "${KESTRAND_INSTALL_FILES}/kestrand.desktop" @ONLY)
+# The copyright file names what the CLAP holds besides Kestrand and JUCE where there is a CLAP.
+set(KESTRAND_CLAP_COPYRIGHT "")
+if(TARGET Kestrand_CLAP)
+    file(READ packaging/copyright-clap.txt KESTRAND_CLAP_COPYRIGHT)
+endif()
 configure_file(packaging/copyright.in "${KESTRAND_INSTALL_FILES}/copyright" @ONLY)
 configure_file(packaging/changelog.in "${KESTRAND_INSTALL_FILES}/changelog" @ONLY)
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 // The CLAP's audio, as a CLAP host plays it: blocks of every length with parameter events,
 // in the host's floating-point environment, against kestrand-render's rendering of the same
@@ -47,14 +48,15 @@ Take makeTake()
     for (int i = at (0.1); i < at (0.6); ++i)
     {
         const double t = (i - at (0.1)) / rate;
-        const auto chord =
-            0.2 * (std::sin (2.0 * M_PI * 220.0 * t) + std::sin (2.0 * M_PI * 277.2 * t) + std::sin (2.0 * M_PI * 329.6 * t));
+        const auto chord = 0.2
+                           * (std::sin (2.0 * std::numbers::pi * 220.0 * t) + std::sin (2.0 * std::numbers::pi * 277.2 * t)
+                              + std::sin (2.0 * std::numbers::pi * 329.6 * t));
         left[static_cast<std::size_t> (i)] = static_cast<float> (chord * std::exp (-3.0 * t));
         right[static_cast<std::size_t> (i)] = static_cast<float> (0.8 * chord * std::exp (-2.0 * t));
     }
     left[static_cast<std::size_t> (at (0.7))] = 1.0f;
     for (int i = at (0.8); i < at (1.0); ++i)
-        right[static_cast<std::size_t> (i)] = static_cast<float> (0.3 * std::sin (2.0 * M_PI * 523.3 * i / rate));
+        right[static_cast<std::size_t> (i)] = static_cast<float> (0.3 * std::sin (2.0 * std::numbers::pi * 523.3 * i / rate));
     for (int i = at (1.0); i < at (1.1); i += 7)
         left[static_cast<std::size_t> (i)] = right[static_cast<std::size_t> (i + 3)] = 1.0e-40f;
     std::uint32_t noise = 12345;

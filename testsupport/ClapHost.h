@@ -229,7 +229,8 @@ public:
             {
                 auto& r = *static_cast<Reader*> (s->ctx);
                 const auto count = std::min<std::size_t> ({ static_cast<std::size_t> (size), r.piece, r.bytes.size() - r.done });
-                std::memcpy (buffer, r.bytes.data() + r.done, count);
+                if (count > 0)
+                    std::memcpy (buffer, r.bytes.data() + r.done, count);
                 r.done += count;
                 return static_cast<std::int64_t> (count);
             }

@@ -2,11 +2,12 @@
 # Checks that every file in source/ includes only what its room allows (run as a test:
 # cmake -DSOURCE_DIR=<source folder> -P CheckRooms.cmake). A room is a folder of source/; its
 # rule names the rooms whose headers it may include and the JUCE modules it may use. The same
-# rules stand in the README's layout table.
+# rules stand in the README's layout table. The CLAP's headers (clap/, clap-juce-extensions/)
+# count as one library, clap.
 
 cmake_minimum_required(VERSION 3.22)
 
-set(rooms engine parameters persistence processor editor)
+set(rooms engine parameters persistence processor editor clapformat)
 
 set(engine_rooms engine)
 set(engine_juce "")
@@ -23,6 +24,9 @@ set(processor_juce juce_core juce_events juce_data_structures juce_audio_basics 
 set(editor_rooms editor processor persistence parameters engine)
 set(editor_juce juce_core juce_events juce_data_structures juce_audio_basics juce_audio_processors juce_graphics
                 juce_gui_basics juce_gui_extra KestrandAssets KestrandDoubleAssets)
+
+set(clapformat_rooms clapformat processor persistence parameters engine)
+set(clapformat_juce juce_core juce_events juce_data_structures juce_audio_basics juce_audio_processors clap)
 
 set(faults "")
 foreach(room IN LISTS rooms)
@@ -42,9 +46,12 @@ foreach(room IN LISTS rooms)
                 endif()
             elseif(line MATCHES "#[ \t]*include[ \t]*\"")
                 list(APPEND faults "${name}: project headers are included by their room (${line})")
-            elseif(line MATCHES "#[ \t]*include[ \t]*<([A-Za-z_]+)/")
+            elseif(line MATCHES "#[ \t]*include[ \t]*<([A-Za-z_-]+)/")
                 set(module "${CMAKE_MATCH_1}")
-                if(module MATCHES "^juce_|^Kestrand" AND NOT module IN_LIST ${room}_juce)
+                if(module MATCHES "^clap")
+                    set(module clap)
+                endif()
+                if(module MATCHES "^juce_|^Kestrand|^clap$" AND NOT module IN_LIST ${room}_juce)
                     list(APPEND faults "${name}: the ${room} room may not use ${module} (${line})")
                 endif()
             elseif(line MATCHES "#[ \t]*include[ \t]*<(KestrandAssets|KestrandDoubleAssets|BinaryData|JuceHeader)\\.h>")

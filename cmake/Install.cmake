@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What `cmake --install` puts where, under GNUInstallDirs: the LV2 and VST3 bundles where Linux
-# hosts look for them, the Standalone program (as kestrand) and the console programs, their
+# What `cmake --install` puts where, under GNUInstallDirs: the LV2 and VST3 bundles and the CLAP
+# (when the build makes one) where Linux hosts look for them, the Standalone program (as kestrand) and the console programs, their
 # manual pages made from their --help, the Standalone's desktop entry and icon, and the
 # documents. cmake/Package.cmake makes the Debian package from the same rules.
 
@@ -16,6 +16,11 @@ set(KESTRAND_INSTALL_FILES "${CMAKE_CURRENT_BINARY_DIR}/install-files")
 string(TIMESTAMP KESTRAND_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 configure_file(packaging/kestrand.desktop.in "${KESTRAND_INSTALL_FILES}/kestrand.desktop" @ONLY)
+# The copyright file names what the CLAP holds besides Kestrand and JUCE where there is a CLAP.
+set(KESTRAND_CLAP_COPYRIGHT "")
+if(TARGET Kestrand_CLAP)
+    file(READ packaging/copyright-clap.txt KESTRAND_CLAP_COPYRIGHT)
+endif()
 configure_file(packaging/copyright.in "${KESTRAND_INSTALL_FILES}/copyright" @ONLY)
 configure_file(packaging/changelog.in "${KESTRAND_INSTALL_FILES}/changelog" @ONLY)
 
@@ -57,6 +62,9 @@ install(DIRECTORY "$<TARGET_GENEX_EVAL:Kestrand_LV2,$<TARGET_PROPERTY:Kestrand_L
     DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
 install(DIRECTORY "$<TARGET_GENEX_EVAL:Kestrand_VST3,$<TARGET_PROPERTY:Kestrand_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
     DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
+if(TARGET Kestrand_CLAP)
+    install(FILES "$<TARGET_FILE:Kestrand_CLAP>" DESTINATION lib/clap)
+endif()
 install(PROGRAMS "$<TARGET_FILE:Kestrand_Standalone>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME kestrand)
 install(TARGETS kestrand-render kestrand-snapshot RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
@@ -67,7 +75,7 @@ install(CODE "set(KESTRAND_STRIP \"${CMAKE_STRIP}\")")
 install(CODE [[
     if(CMAKE_INSTALL_DO_STRIP)
         set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-        file(GLOB_RECURSE libraries "${root}/lib/lv2/Kestrand.lv2/*.so" "${root}/lib/vst3/Kestrand.vst3/*.so")
+        file(GLOB_RECURSE libraries "${root}/lib/lv2/Kestrand.lv2/*.so" "${root}/lib/vst3/Kestrand.vst3/*.so" "${root}/lib/clap/*.clap")
         foreach(binary IN LISTS libraries ITEMS "${root}/bin/kestrand" "${root}/bin/kestrand-render" "${root}/bin/kestrand-snapshot")
             execute_process(COMMAND "${KESTRAND_STRIP}" --strip-unneeded --remove-section=.comment --remove-section=.note "${binary}"
                             RESULT_VARIABLE result)

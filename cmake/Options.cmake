@@ -3,7 +3,7 @@
 
 option(KESTRAND_BUILD_TESTS "Build the test suite" ON)
 option(KESTRAND_BUILD_BENCHMARKS "Build the benchmark executable" ON)
-option(KESTRAND_COPY_PLUGINS "Copy the built plug-ins into ~/.vst3 and ~/.lv2" ON)
+option(KESTRAND_COPY_PLUGINS "Copy the built plug-ins where hosts look (~/.vst3, ~/.lv2 and ~/.clap on Linux)" ON)
 set(KESTRAND_SANITIZER "" CACHE STRING "Build every target with a sanitizer: '', 'address' (with undefined) or 'thread'")
 set_property(CACHE KESTRAND_SANITIZER PROPERTY STRINGS "" address thread)
 

@@ -47,12 +47,22 @@ if(KESTRAND_COPY_PLUGINS)
     juce_enable_copy_plugin_step(Kestrand)
 endif()
 
-# The processor and what it builds on: host state, preset files, untrusted input, number text.
+# The Standalone plays through JACK as well as ALSA. JUCE's audio devices are compiled once, in
+# the shared code, as one object that of all programs only the Standalone links; JUCE opens
+# libjack when the program starts, so nothing links it.
+if(TARGET Kestrand_Standalone AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    get_target_property(KESTRAND_AUDIO_DEVICE_SOURCES juce::juce_audio_devices INTERFACE_JUCE_MODULE_SOURCES)
+    set_source_files_properties(${KESTRAND_AUDIO_DEVICE_SOURCES} PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
+endif()
+
+# The processor and what it builds on: host state, preset files, value texts, untrusted input,
+# number text.
 set(KESTRAND_PROCESSOR_SOURCES
     source/processor/PluginProcessor.cpp
     source/processor/ProcessorState.cpp
     source/processor/ProcessorSounds.cpp
     source/processor/PresetFiles.cpp
+    source/processor/ParameterText.cpp
     source/persistence/NumberText.cpp
     source/persistence/Utf8.cpp
     source/persistence/MarkupScan.cpp

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The main job: installs what is missing, builds every format (VST3, LV2, Standalone) and the
-# console tools, copies the plug-ins into ~/.vst3 and ~/.lv2, and renders the demo phrase
-# through the plug-in into out/demo.wav.
+# The main job: installs what is missing, builds every format (VST3, LV2, Standalone, and the
+# CLAP when KESTRAND_CLAP_SOURCE names the wrapper's source tree) and the console tools, copies
+# the plug-ins into ~/.vst3, ~/.lv2 and ~/.clap, and renders the demo phrase through the
+# plug-in into out/demo.wav.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 "$root/scripts/setup.sh"
 
-configure build
+configure build ${KESTRAND_CLAP_SOURCE:+-DKESTRAND_CLAP_SOURCE="$KESTRAND_CLAP_SOURCE"}
 build build Kestrand_All kestrand-render
 
 artefacts="$root/build/Kestrand_artefacts/Release"
@@ -18,5 +19,8 @@ mkdir -p "$root/out"
 echo
 echo "VST3:       $artefacts/VST3/Kestrand.vst3  (copied to ~/.vst3)"
 echo "LV2:        $artefacts/LV2/Kestrand.lv2  (copied to ~/.lv2)"
+if [ -f "$artefacts/CLAP/Kestrand.clap" ]; then
+    echo "CLAP:       $artefacts/CLAP/Kestrand.clap  (copied to ~/.clap)"
+fi
 echo "Standalone: $artefacts/Standalone/Kestrand"
 echo "Demo:       $root/out/demo.wav"

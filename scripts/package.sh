@@ -20,6 +20,18 @@ rm -rf "$root/$dir/package"
 (cd "$root/$dir" && cpack -G DEB >/dev/null)
 package="$(ls "$root/$dir"/package/kestrand_*_amd64.deb)"
 
+# CPack gives a package maintainer scripts that call ldconfig when it holds an ELF shared object
+# one folder below /usr/lib, as the CLAP in /usr/lib/clap is. A plug-in is no library that
+# ldconfig looks after, and calling it is all those scripts do: they are taken out again.
+unpacked="$root/$dir/package/unpacked"
+rm -rf "$unpacked"
+dpkg-deb -R "$package" "$unpacked"
+if [ -f "$unpacked/DEBIAN/postinst" ] || [ -f "$unpacked/DEBIAN/postrm" ]; then
+    rm -f "$unpacked/DEBIAN/postinst" "$unpacked/DEBIAN/postrm"
+    dpkg-deb --root-owner-group -b "$unpacked" "$package" >/dev/null
+fi
+rm -rf "$unpacked"
+
 # lintian says it should not run as root; the check is the same.
 lintian --fail-on error --allow-root "$package"
 echo "Package: $package"

@@ -2,15 +2,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the code is formatted as .clang-format describes and every source file names its
 # licence, then builds and runs the whole test suite: the normal build (its tests include the
-# host torture tests, the LV2 bundle in jalv on a JACK server and both bundles in Ardour 7) and its Debian
+# host torture tests, the LV2 bundle in jalv and the Standalone on a JACK server, both bundles
+# in Ardour 7, and the CLAP in the project's own CLAP host and in clap-info) and its Debian
 # package, checked by lintian and as installed into a scratch root; the engine's
-# bit-identity tests without compiler vector extensions; the normal build again with Clang, and
-# against a JUCE source tree when one is given; then the same tests under AddressSanitizer with
+# bit-identity tests without compiler vector extensions; the normal build again with Clang, on
+# a JUCE source tree when one is given; then the same tests under AddressSanitizer with
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and every fuzz target
 # for a bounded time.
 #
-#   KESTRAND_JUCE_SOURCE    a JUCE source tree (such as JUCE 8) to build and test against as
-#                           well as the installed JUCE; without it that stage is skipped
+#   KESTRAND_JUCE_SOURCE    a JUCE source tree (such as JUCE 8) for the Clang build instead of
+#                           the installed JUCE
+#   KESTRAND_CLAP_SOURCE    a clap-juce-extensions tree to build the CLAP with (in the normal,
+#                           Clang and AddressSanitizer builds); without it the CLAP is skipped
+#   KESTRAND_CLAP_INFO_SOURCE  a clap-info tree, built in the normal build to check the CLAP with
 #   KESTRAND_FUZZ_SECONDS   seconds of fuzzing for all targets together (default 60; 0 builds
 #                           the fuzz targets and replays their corpora only)
 set -euo pipefail
@@ -50,8 +54,12 @@ unlicensed=$(cd "$root" && git ls-files '*.cpp' '*.h' '*.c' '*.cmake' 'CMakeList
 [ -z "$unlicensed" ] || { echo "no SPDX licence line at the top of:" >&2; echo "$unlicensed" >&2; exit 1; }
 echo "formatted as .clang-format describes; every source file names its licence"
 
+# The CLAP's wrapper for the builds that make and test the CLAP, and clap-info for the normal
+# one; given every time, so that a build folder follows the environment.
+clap=(-DKESTRAND_CLAP_SOURCE="${KESTRAND_CLAP_SOURCE:-}")
+
 stage "Release build and tests"
-configure build
+configure build "${clap[@]}" -DKESTRAND_CLAP_INFO_SOURCE="${KESTRAND_CLAP_INFO_SOURCE:-}"
 build build
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
@@ -64,24 +72,28 @@ configure build-portable -DKESTRAND_VECTOR_EXTENSIONS=OFF -DKESTRAND_COPY_PLUGIN
 build build-portable kestrand-engine-tests
 ctest --test-dir "$root/build-portable" --output-on-failure -j "$jobs" -R '^(Engine|EngineLanes|Lanes/EngineReference)\.'
 
-stage "Clang build and tests"
-configure build-clang -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
-build build-clang
-ctest --test-dir "$root/build-clang" --output-on-failure -j "$jobs"
-
-stage "JUCE source tree build and tests"
+# One build covers the second compiler and the other JUCE: Clang on the JUCE source tree when
+# one is given (CI gives JUCE 8), on the installed JUCE otherwise.
+stage "Clang build and tests${KESTRAND_JUCE_SOURCE:+ on the JUCE source tree}"
 if [ -n "${KESTRAND_JUCE_SOURCE:-}" ]; then
     echo "JUCE from $KESTRAND_JUCE_SOURCE"
-    configure build-juce-source -DKESTRAND_JUCE_SOURCE="$KESTRAND_JUCE_SOURCE" -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
-    build build-juce-source
-    ctest --test-dir "$root/build-juce-source" --output-on-failure -j "$jobs"
+    clang_build=build-clang-juce-source
+    juce=(-DKESTRAND_JUCE_SOURCE="$KESTRAND_JUCE_SOURCE")
 else
-    echo "skipped: no JUCE source tree given (set KESTRAND_JUCE_SOURCE to one, such as JUCE 8)"
+    echo "JUCE from the installed package (set KESTRAND_JUCE_SOURCE to a JUCE source tree, such as JUCE 8, to build on it)"
+    clang_build=build-clang
+    juce=()
 fi
+configure "$clang_build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 "${juce[@]}" "${clap[@]}" \
+    -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
+build "$clang_build"
+ctest --test-dir "$root/$clang_build" --output-on-failure -j "$jobs"
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
-configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAND_SANITIZER=address -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
-build build-asan kestrand-engine-tests kestrand-tests kestrand-host-test
+configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAND_SANITIZER=address "${clap[@]}" -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
+asan_targets=(kestrand-engine-tests kestrand-tests kestrand-host-test)
+[ -z "${KESTRAND_CLAP_SOURCE:-}" ] || asan_targets+=(kestrand-clap-test)
+build build-asan "${asan_targets[@]}"
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions="$root/tests/sanitizers/lsan.supp":print_suppressions=0 \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"

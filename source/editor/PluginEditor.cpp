@@ -9,6 +9,7 @@
 #include "editor/ZoomSetting.h"
 #include "parameters/FactorySounds.h"
 #include "parameters/ParameterTable.h"
+#include "processor/ParameterText.h"
 
 #include <KestrandAssets.h>
 
@@ -39,12 +40,12 @@ void keepFocusAway (juce::Component& component)
     component.setMouseClickGrabsKeyboardFocus (false);
 }
 
-// Fractions show as percentages with one decimal ("65.0 %"); typed text is read up to its first
-// non-numeric character, so "40 %" and "40" both give 0.4.
-void showAsPercent (juce::Slider& knob)
+// A knob shows and reads its parameter's value in the words of kestrand::parameterText
+// (percentages, units), replacing the texts its attachment gave it.
+void showValueText (juce::Slider& knob, const juce::RangedAudioParameter& parameter)
 {
-    knob.textFromValueFunction = [] (double value) { return juce::String (value * 100.0, 1) + " %"; };
-    knob.valueFromTextFunction = [] (const juce::String& text) { return text.getDoubleValue() / 100.0; };
+    knob.textFromValueFunction = [&parameter] (double value) { return kestrand::parameterText::fromValue (parameter, value); };
+    knob.valueFromTextFunction = [&parameter] (const juce::String& text) { return kestrand::parameterText::toValue (parameter, text); };
     knob.updateText();
 }
 
@@ -223,8 +224,7 @@ KestrandEditor::~KestrandEditor()
 }
 
 // Every knob is set up the same way: the look, style, text box and tooltip, no focus, its
-// parameter bound with a double-click back to the default, and its value shown as a percentage
-// (fractions) or with the parameter's unit.
+// parameter bound with a double-click back to the default, and its value in the editor's words.
 std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> KestrandEditor::bindKnob (FineSlider& knob, const char* parameterId,
                                                                                                 kestrand::layout::TextBoxSize textBox,
                                                                                                 const juce::String& tooltip)
@@ -240,10 +240,7 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> KestrandEd
 
     auto attachment = std::make_unique<SliderAttachment> (processorRef.parameters, parameter.id, knob);
     knob.setDoubleClickReturnValue (true, parameter.defaultValue);
-    if (*parameter.unit == '\0')
-        showAsPercent (knob);
-    else
-        knob.setTextValueSuffix (juce::String (" ") + parameter.unit);
+    showValueText (knob, *processorRef.parameters.getParameter (parameter.id));
     return attachment;
 }
 

@@ -39,7 +39,7 @@ struct ParameterRow
     float step;
     float skew;
     float defaultValue;
-    const char* unit;      // for messages only; the host sees no unit label
+    const char* unit;      // after the value in the editor's texts and in messages; hosts get no unit label
     double matchTolerance; // how far a live value may lie from a factory sound's and still count as it (0: not compared)
 };
 

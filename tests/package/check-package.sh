@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package that scripts/package.sh made, as installed: unpacked into a scratch
 # root under the build folder (never the system's folders), it holds exactly the files of
-# files.txt beside this script, none naming the build or source folder or the builder's home;
-# its desktop entry is valid; each console program's --help is what its manual page holds; and
-# the installed LV2 and VST3 bundles pass the host tests that the build's own bundles pass.
+# files.txt beside this script (its CLAP only when the build makes one), none naming the build
+# or source folder or the builder's home; its desktop entry is valid; each console program's
+# --help is what its manual page holds; and the installed LV2 and VST3 bundles and CLAP pass the
+# host tests that the build's own pass.
 #
 #     tests/package/check-package.sh BUILD_FOLDER
 set -euo pipefail
@@ -15,6 +16,8 @@ build="$(cd "$1" && pwd)"
 package="$(ls "$build"/package/kestrand_*_amd64.deb)"
 root="$build/package-root"
 host_test="$(find "$build/tests/hosts" -name kestrand-host-test -type f -perm -u+x | head -n 1)"
+clap_test="$(find "$build/tests/hosts" -name kestrand-clap-test -type f -perm -u+x | head -n 1)"
+has_clap="$(grep -q '^KESTRAND_HAS_CLAP:INTERNAL=ON$' "$build/CMakeCache.txt" && echo yes || echo no)"
 
 fail() { echo "check-package: $*" >&2; exit 1; }
 
@@ -22,7 +25,8 @@ rm -rf "$root"
 dpkg-deb -x "$package" "$root"
 
 echo "-- files"
-diff -u "$here/files.txt" <(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) \
+diff -u <(if [ "$has_clap" = yes ]; then cat "$here/files.txt"; else grep -v '^usr/lib/clap/' "$here/files.txt"; fi) \
+    <(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) \
     || fail "the package's files differ from files.txt (- expected, + packaged)"
 for path in "$build" "$source" "${HOME:-}"; do
     [ "${#path}" -gt 1 ] || continue
@@ -54,4 +58,10 @@ for format in VST3 LV2; do
     fi
 done
 env "${installed[@]}" "$host_test" --gtest_filter='Bundles/*' --gtest_brief=1
+if [ "$has_clap" = yes ]; then
+    [ -n "$clap_test" ] || fail "no kestrand-clap-test in $build/tests/hosts"
+    KESTRAND_CLAP_PLUGIN="$root/missing/Kestrand.clap" "$clap_test" --gtest_filter='ClapFactory.*' >/dev/null 2>&1 \
+        && fail "the CLAP test passed on a missing plug-in: it does not take KESTRAND_CLAP_PLUGIN"
+    KESTRAND_CLAP_PLUGIN="$root/usr/lib/clap/Kestrand.clap" "$clap_test" --gtest_brief=1
+fi
 echo "package checked: $package"

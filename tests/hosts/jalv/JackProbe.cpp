@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kestrand-jack-probe: proves that audio flows through another JACK client (here jalv running
-// the plug-in). One JACK client plays a short tone burst into the other client's two audio
-// inputs; a second one records its two audio outputs. The recording must stay silent before
-// the burst, carry it, ring on with a reverb tail after it, and hold only finite samples.
+// kestrand-jack-probe: proves that audio flows through another JACK client (jalv running the
+// plug-in, or the Standalone). One JACK client plays a short tone burst into the other client's
+// two audio inputs; a second one records its two audio outputs. The recording must stay silent
+// before the burst, carry it, ring on with a reverb tail after it, and hold only finite samples.
 //
-//     kestrand-jack-probe CLIENT [SECONDS]
+//     kestrand-jack-probe CLIENT [SECONDS [INPUTS OUTPUTS]]
 //
-// CLIENT's ports are CLIENT:audio_in_1, audio_in_2, audio_out_1 and audio_out_2 (the port
-// symbols of the LV2 bundle). The server is the one JACK_DEFAULT_SERVER names.
+// CLIENT's ports are CLIENT:INPUTS1, INPUTS2, OUTPUTS1 and OUTPUTS2; INPUTS and OUTPUTS are
+// audio_in_ and audio_out_ unless given (the port symbols of the LV2 bundle; JUCE's Standalone
+// names its ports in_ and out_). The server is the one JACK_DEFAULT_SERVER names.
 
 #include <jack/jack.h>
 
@@ -132,11 +133,13 @@ int failure (const std::string& message)
 
 int main (int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
-        return failure ("usage: kestrand-jack-probe CLIENT [SECONDS]");
+    if (argc != 2 && argc != 3 && argc != 5)
+        return failure ("usage: kestrand-jack-probe CLIENT [SECONDS [INPUTS OUTPUTS]]");
 
     const std::string target = argv[1];
-    const double seconds = argc == 3 ? std::atof (argv[2]) : 3.0;
+    const double seconds = argc >= 3 ? std::atof (argv[2]) : 3.0;
+    const std::string inputs = target + ":" + (argc == 5 ? argv[3] : "audio_in_");
+    const std::string outputs = target + ":" + (argc == 5 ? argv[4] : "audio_out_");
     if (! (seconds >= burstStartSeconds + burstSeconds + tailToSeconds))
         return failure ("SECONDS is too short for the burst and its tail");
 
@@ -158,7 +161,7 @@ int main (int argc, char** argv)
     for (int c = 0; c < channels; ++c)
     {
         const auto n = std::to_string (c + 1);
-        if (! waitForPort (source.handle, target + ":audio_in_" + n) || ! waitForPort (source.handle, target + ":audio_out_" + n))
+        if (! waitForPort (source.handle, inputs + n) || ! waitForPort (source.handle, outputs + n))
             return failure ("no audio ports of " + target);
     }
 
@@ -169,8 +172,8 @@ int main (int argc, char** argv)
     for (int c = 0; c < channels; ++c)
     {
         const auto n = std::to_string (c + 1);
-        if (jack_connect (sink.handle, (target + ":audio_out_" + n).c_str(), jack_port_name (sink.ports[c])) != 0)
-            return failure ("cannot connect " + target + ":audio_out_" + n);
+        if (jack_connect (sink.handle, (outputs + n).c_str(), jack_port_name (sink.ports[c])) != 0)
+            return failure ("cannot connect " + outputs + n);
     }
 
     jack_set_process_callback (source.handle, play, &session);
@@ -179,8 +182,8 @@ int main (int argc, char** argv)
     for (int c = 0; c < channels; ++c)
     {
         const auto n = std::to_string (c + 1);
-        if (jack_connect (source.handle, jack_port_name (source.ports[c]), (target + ":audio_in_" + n).c_str()) != 0)
-            return failure ("cannot connect " + target + ":audio_in_" + n);
+        if (jack_connect (source.handle, jack_port_name (source.ports[c]), (inputs + n).c_str()) != 0)
+            return failure ("cannot connect " + inputs + n);
     }
 
     // The recording starts a little before the burst is played, so the burst lands inside it.

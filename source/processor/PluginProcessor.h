@@ -97,7 +97,6 @@ public:
 
 private:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
-    void announceValuesToLv2Host();
     std::atomic<float>* rawValue (const char* id) const;
 
     juce::CriticalSection bankLock;

@@ -64,5 +64,4 @@ void KestrandProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
     selectedBank.store (restored->selectedBank);
     resetPending.store (true);
-    announceValuesToLv2Host();
 }

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lv2/Plugin.h"
+
+#include "engine/ExactlyEqual.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kestrand::lv2
+{
+namespace
+{
+// The block length prepared for when the host offers none; longer blocks are played in pieces.
+constexpr int defaultBlockLength = 1024;
+
+template <typename Data>
+const Data* featureData (const LV2_Feature* const* features, const char* uri)
+{
+    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
+        if (std::strcmp ((*feature)->URI, uri) == 0)
+            return static_cast<const Data*> ((*feature)->data);
+    return nullptr;
+}
+
+// The nominal block length from the host's options, else the maximum, else the default.
+int blockLengthFrom (const LV2_Options_Option* options, const LV2_URID_Map& map)
+{
+    if (options == nullptr)
+        return defaultBlockLength;
+    const LV2_URID atomInt = map.map (map.handle, LV2_ATOM__Int);
+    const LV2_URID nominal = map.map (map.handle, LV2_BUF_SIZE__nominalBlockLength);
+    const LV2_URID maximum = map.map (map.handle, LV2_BUF_SIZE__maxBlockLength);
+    int found = 0;
+    for (auto* option = options; option->key != 0; ++option)
+        if (option->type == atomInt && option->size == sizeof (int32_t) && option->value != nullptr
+            && (option->key == nominal || (option->key == maximum && found == 0)))
+            found = *static_cast<const int32_t*> (option->value);
+    return found > 0 && found <= (1 << 20) ? found : defaultBlockLength;
+}
+
+// Whether a port's value differs from the last one applied (NaN counts as itself).
+bool changed (float now, float before) noexcept
+{
+    return ! kestrand::exactlyEqual (now, before) && ! (std::isnan (now) && std::isnan (before));
+}
+
+float decibels (float level) noexcept
+{
+    if (! (level > 0.0f))
+        return levelFloorDb;
+    return std::clamp (20.0f * std::log10 (level), levelFloorDb, levelCeilingDb);
+}
+} // namespace
+
+std::unique_ptr<Plugin> Plugin::create (double sampleRate, const LV2_Feature* const* features)
+{
+    const auto* map = featureData<LV2_URID_Map> (features, LV2_URID__map);
+    if (map == nullptr || ! (sampleRate > 0.0))
+        return nullptr;
+    const auto* options = featureData<LV2_Options_Option> (features, LV2_OPTIONS__options);
+    return std::make_unique<Plugin> (sampleRate, blockLengthFrom (options, *map), *map);
+}
+
+Plugin::Plugin (double sampleRate, int blockLengthToUse, const LV2_URID_Map& map) :
+    kestrand (
+        []
+        {
+            juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_LV2;
+            return std::make_unique<KestrandProcessor>();
+        }()),
+    blockLength (blockLengthToUse),
+    stateKey (map.map (map.handle, (juce::String (KESTRAND_LV2_URI) + stateSuffix).toRawUTF8())),
+    atomString (map.map (map.handle, LV2_ATOM__String))
+{
+    for (std::size_t row = 0; row < parameterTable.size(); ++row)
+    {
+        parameters[row] = kestrand->parameters.getParameter (parameterTable[row].id);
+        lastPortValues[row] = parameterTable[row].defaultValue;
+    }
+    kestrand->setRateAndBufferSizeDetails (sampleRate, blockLength);
+    kestrand->prepareToPlay (sampleRate, blockLength);
+    midi.ensureSize (256);
+}
+
+void Plugin::connect (std::uint32_t port, void* data) noexcept
+{
+    if (isParameterPort (port))
+        parameterPorts[parameterRow (port)] = static_cast<const float*> (data);
+    else if (port == audioInLeft || port == audioInRight)
+        inputs[port - audioInLeft] = static_cast<const float*> (data);
+    else if (port == audioOutLeft || port == audioOutRight)
+        outputs[port - audioOutLeft] = static_cast<float*> (data);
+    else if (port == enabled)
+        enabledPort = static_cast<const float*> (data);
+    else if (port == freeWheeling)
+        freeWheelingPort = static_cast<const float*> (data);
+    else if (port == latency)
+        latencyPort = static_cast<float*> (data);
+    else if (port == inputLevel)
+        inputLevelPort = static_cast<float*> (data);
+    else if (port == openness)
+        opennessPort = static_cast<float*> (data);
+    else if (port == reverbLevel)
+        reverbLevelPort = static_cast<float*> (data);
+}
+
+void Plugin::activate() noexcept
+{
+    // A freshly activated plug-in starts from silence.
+    kestrand->resetPending.store (true);
+}
+
+void Plugin::run (std::uint32_t frames) noexcept
+{
+    if (freeWheelingPort != nullptr)
+        if (const bool offline = *freeWheelingPort > 0.0f; offline != kestrand->isNonRealtime())
+            kestrand->setNonRealtime (offline);
+
+    readParameterPorts();
+
+    if (std::find (inputs.begin(), inputs.end(), nullptr) == inputs.end()
+        && std::find (outputs.begin(), outputs.end(), nullptr) == outputs.end())
+    {
+        for (std::size_t channel = 0; channel < 2; ++channel)
+            if (inputs[channel] != outputs[channel])
+                std::memmove (outputs[channel], inputs[channel], frames * sizeof (float));
+
+        const bool hostBypassed = enabledPort != nullptr && ! (*enabledPort > 0.0f);
+        for (std::uint32_t done = 0; done < frames;)
+        {
+            const auto count = static_cast<int> (std::min<std::uint32_t> (frames - done, static_cast<std::uint32_t> (blockLength)));
+            float* channels[] = { outputs[0] + done, outputs[1] + done };
+            block.setDataToReferTo (channels, 2, count);
+            if (hostBypassed)
+                kestrand->processBlockBypassed (block, midi);
+            else
+                kestrand->processBlock (block, midi);
+            done += static_cast<std::uint32_t> (count);
+        }
+    }
+
+    publishReadings();
+}
+
+void Plugin::readParameterPorts() noexcept
+{
+    // While a whole sound is being written the ports wait; what they hold is applied after it.
+    if (kestrand->loading.load())
+        return;
+
+    for (std::size_t row = 0; row < parameterTable.size(); ++row)
+    {
+        const float* port = parameterPorts[row];
+        if (port == nullptr || ! changed (*port, lastPortValues[row]))
+            continue;
+        lastPortValues[row] = *port;
+
+        auto& parameter = *parameters[row];
+        const float plain = parameterTable[row].isSwitch ? switchValue (*port) : *port;
+        const float normalised = parameter.convertTo0to1 (plain);
+        if (kestrand::exactlyEqual (parameter.getValue(), normalised))
+            continue;
+        // As a host's automation reaches a parameter: the value, then its listeners (the value
+        // the processor reads, the editor's controls); no gesture, and no message to the host.
+        parameter.setValue (normalised);
+        parameter.sendValueChangedMessageToListeners (normalised);
+    }
+}
+
+void Plugin::publishReadings() noexcept
+{
+    if (latencyPort != nullptr)
+        *latencyPort = 0.0f;
+    if (inputLevelPort != nullptr)
+        *inputLevelPort = decibels (kestrand->inputLevel.load (std::memory_order_relaxed));
+    if (opennessPort != nullptr)
+        *opennessPort = kestrand->breathingGain.load (std::memory_order_relaxed);
+    if (reverbLevelPort != nullptr)
+        *reverbLevelPort = decibels (kestrand->wetLevel.load (std::memory_order_relaxed));
+}
+
+LV2_State_Status Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle) const
+{
+    juce::MemoryBlock state;
+    kestrand->getStateInformation (state);
+    const auto text = state.toBase64Encoding();
+    return store (handle, stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, atomString, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+    std::size_t size = 0;
+    std::uint32_t type = 0;
+    std::uint32_t flags = 0;
+    const auto* data = static_cast<const char*> (retrieve (handle, stateKey, &size, &type, &flags));
+    if (data == nullptr)
+        return LV2_STATE_ERR_NO_PROPERTY;
+    if (type != atomString)
+        return LV2_STATE_ERR_BAD_TYPE;
+
+    juce::MemoryBlock state;
+    if (! state.fromBase64Encoding (juce::String::fromUTF8 (data, static_cast<int> (strnlen (data, size)))))
+        return LV2_STATE_ERR_UNKNOWN;
+    kestrand->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    restores.fetch_add (1);
+    return LV2_STATE_SUCCESS;
+}
+} // namespace kestrand::lv2

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editor as an LV2 UI embedded in the host's window (X11). The host's UI thread becomes
+// JUCE's message thread while a UI is open, and the host's idle calls pump JUCE's messages.
+// The UI reaches the plug-in through the host's instance access; every value changed inside
+// the plug-in (the editor's knobs, a factory sound, a bank switch, an opened preset file, a
+// restored state) is written to the host's port for it, so the host's controls and automation
+// follow.
+
+#include "lv2/Plugin.h"
+
+#include "engine/ExactlyEqual.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
+#include <lv2/ui/ui.h>
+
+#include <cstring>
+
+namespace kestrand::lv2
+{
+namespace
+{
+template <typename Data>
+Data* featureData (const LV2_Feature* const* features, const char* uri)
+{
+    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
+        if (std::strcmp ((*feature)->URI, uri) == 0)
+            return static_cast<Data*> ((*feature)->data);
+    return nullptr;
+}
+
+// The host's scale factor among its options, or `otherwise`.
+float scaleFactorFrom (const LV2_Options_Option* options, const LV2_URID_Map* map, float otherwise)
+{
+    if (options == nullptr || map == nullptr)
+        return otherwise;
+    const LV2_URID key = map->map (map->handle, LV2_UI__scaleFactor);
+    const LV2_URID atomFloat = map->map (map->handle, LV2_ATOM__Float);
+    for (auto* option = options; option->key != 0; ++option)
+        if (option->key == key && option->type == atomFloat && option->size == sizeof (float) && option->value != nullptr)
+            if (const float scale = *static_cast<const float*> (option->value); scale >= 0.25f && scale <= 8.0f)
+                return scale;
+    return otherwise;
+}
+
+// Makes the calling thread (the host's UI thread) JUCE's message thread.
+void claimMessageThread()
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+}
+} // namespace
+
+// One open editor in the host's window.
+class Ui final : public juce::Component, private juce::AudioProcessorListener, private juce::ComponentListener
+{
+public:
+    struct Host
+    {
+        LV2UI_Write_Function write;
+        LV2UI_Controller controller;
+        const LV2UI_Resize* resize;
+        const LV2UI_Touch* touch;
+        const LV2_URID_Map* map;
+    };
+
+    Ui (Plugin& pluginToShow, void* parentWindow, const Host& hostToTell, float scale) :
+        plugin (pluginToShow), host (hostToTell), scaleFactor (scale)
+    {
+        editor.reset (plugin.processor().createEditorIfNeeded());
+        if (editor == nullptr)
+            return;
+        setOpaque (true);
+        addAndMakeVisible (*editor);
+        editor->setScaleFactor (scaleFactor);
+        setSize (editor->getScreenBounds().getWidth(), editor->getScreenBounds().getHeight());
+        addToDesktop (0, parentWindow);
+        setVisible (true);
+        editor->addComponentListener (this);
+        plugin.processor().addListener (this);
+        requestHostSize();
+    }
+
+    ~Ui() override
+    {
+        plugin.processor().removeListener (this);
+        if (editor != nullptr)
+            editor->removeComponentListener (this);
+        editor.reset();
+    }
+
+    bool hasEditor() const noexcept { return editor != nullptr; }
+
+    void* window() { return getWindowHandle(); }
+
+    // The host's idle call: JUCE's pending messages, then the host told what it missed.
+    void idle()
+    {
+        claimMessageThread();
+        // At most a millisecond of the host's time: the messages that are waiting, then back.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        if (const int restored = plugin.restoreCount(); restored != restoresTold || ! toldOnce)
+        {
+            restoresTold = restored;
+            toldOnce = true;
+            tellHostEveryValue();
+        }
+    }
+
+    // What the host says its parameter ports hold.
+    void portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
+    {
+        if (format == 0 && size == sizeof (float) && buffer != nullptr && isParameterPort (port))
+        {
+            hostValues[parameterRow (port)] = *static_cast<const float*> (buffer);
+            hostKnows[parameterRow (port)] = true;
+        }
+    }
+
+    // Options the host changes while the UI is open: a new scale factor.
+    void setOptions (const LV2_Options_Option* options)
+    {
+        const float scale = scaleFactorFrom (options, host.map, scaleFactor);
+        if (editor != nullptr && ! kestrand::exactlyEqual (scale, scaleFactor))
+        {
+            scaleFactor = scale;
+            editor->setScaleFactor (scaleFactor);
+            requestHostSize();
+        }
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+private:
+    // The plug-in's value of a table row, as its port holds it.
+    float currentValue (std::size_t row) const
+    {
+        return plugin.processor().parameters.getRawParameterValue (parameterTable[row].id)->load();
+    }
+
+    void tellHost (std::size_t row, float value)
+    {
+        hostValues[row] = value;
+        hostKnows[row] = true;
+        host.write (host.controller, parameterPort (row), sizeof (float), 0, &value);
+    }
+
+    // After the UI opens and after a state restore: every value the host does not hold yet.
+    void tellHostEveryValue()
+    {
+        for (std::size_t row = 0; row < parameterTable.size(); ++row)
+            if (const float value = currentValue (row); ! hostKnows[row] || ! kestrand::exactlyEqual (hostValues[row], value))
+                tellHost (row, value);
+    }
+
+    static std::size_t rowOf (int parameterIndex) { return static_cast<std::size_t> (parameterIndex); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float) override
+    {
+        // A restore on another thread is told from idle(), on the host's UI thread.
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread() || rowOf (parameterIndex) >= parameterTable.size())
+            return;
+        const auto row = rowOf (parameterIndex);
+        if (const float value = currentValue (row); ! hostKnows[row] || ! kestrand::exactlyEqual (hostValues[row], value))
+            tellHost (row, value);
+    }
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override { touch (parameterIndex, true); }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override { touch (parameterIndex, false); }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void touch (int parameterIndex, bool grabbed)
+    {
+        if (host.touch != nullptr && juce::MessageManager::getInstance()->isThisTheMessageThread()
+            && rowOf (parameterIndex) < parameterTable.size())
+            host.touch->touch (host.touch->handle, parameterPort (rowOf (parameterIndex)), grabbed);
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            requestHostSize();
+    }
+
+    void requestHostSize()
+    {
+        const auto size = getLocalArea (editor.get(), editor->getLocalBounds());
+        setSize (size.getWidth(), size.getHeight());
+        if (host.resize != nullptr)
+            host.resize->ui_resize (host.resize->handle, size.getWidth(), size.getHeight());
+    }
+
+    Plugin& plugin;
+    const Host host;
+    float scaleFactor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::array<float, parameterCount> hostValues {};
+    std::array<bool, parameterCount> hostKnows {};
+    int restoresTold = 0;
+    bool toldOnce = false;
+};
+
+namespace
+{
+Ui& ui (LV2UI_Handle handle)
+{
+    return *static_cast<Ui*> (handle);
+}
+
+LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write, LV2UI_Controller controller,
+                          LV2UI_Widget* widget, const LV2_Feature* const* features)
+{
+    auto* plugin = featureData<Plugin> (features, LV2_INSTANCE_ACCESS_URI);
+    auto* parent = featureData<void> (features, LV2_UI__parent);
+    if (plugin == nullptr || parent == nullptr || write == nullptr || widget == nullptr)
+        return nullptr;
+
+    claimMessageThread();
+    const Ui::Host host { write, controller, featureData<const LV2UI_Resize> (features, LV2_UI__resize),
+                          featureData<const LV2UI_Touch> (features, LV2_UI__touch),
+                          featureData<const LV2_URID_Map> (features, LV2_URID__map) };
+    const float scale = scaleFactorFrom (featureData<const LV2_Options_Option> (features, LV2_OPTIONS__options), host.map, 1.0f);
+    auto opened = std::make_unique<Ui> (*plugin, parent, host, scale);
+    if (! opened->hasEditor())
+        return nullptr;
+    *widget = opened->window();
+    return opened.release();
+}
+
+const LV2UI_Idle_Interface idleInterface { [] (LV2UI_Handle handle)
+                                           {
+                                               ui (handle).idle();
+                                               return 0;
+                                           } };
+
+// The host's scale factor may change while the UI is open; it is the one option read.
+const LV2_Options_Interface optionsInterface { [] (LV2_Handle, LV2_Options_Option*) -> uint32_t { return LV2_OPTIONS_ERR_UNKNOWN; },
+                                               [] (LV2_Handle handle, const LV2_Options_Option* options) -> uint32_t
+                                               {
+                                                   ui (handle).setOptions (options);
+                                                   return LV2_OPTIONS_SUCCESS;
+                                               } };
+
+const LV2UI_Descriptor descriptor { KESTRAND_LV2_URI ":UI", instantiate,
+                                    [] (LV2UI_Handle handle)
+                                    {
+                                        claimMessageThread();
+                                        delete static_cast<Ui*> (handle);
+                                    },
+                                    [] (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+                                    { ui (handle).portEvent (port, size, format, buffer); },
+                                    [] (const char* uri) -> const void*
+                                    {
+                                        if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
+                                            return &idleInterface;
+                                        if (std::strcmp (uri, LV2_OPTIONS__interface) == 0)
+                                            return &optionsInterface;
+                                        return nullptr;
+                                    } };
+} // namespace
+} // namespace kestrand::lv2
+
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+{
+    return index == 0 ? &kestrand::lv2::descriptor : nullptr;
+}

@@ -2,9 +2,10 @@
 // kestrand-jack-probe: proves that audio flows through another JACK client (here jalv running
 // the plug-in). One JACK client plays a short tone burst into the other client's two audio
 // inputs; a second one records its two audio outputs. The recording must stay silent before
-// the burst, carry it, ring on with a reverb tail after it, and hold only finite samples.
+// the burst, carry it, ring on with a reverb tail after it (or, with "dry", come back without
+// any), and hold only finite samples.
 //
-//     kestrand-jack-probe CLIENT [SECONDS]
+//     kestrand-jack-probe CLIENT [SECONDS [tail|dry]]
 //
 // CLIENT's ports are CLIENT:audio_in_1, audio_in_2, audio_out_1 and audio_out_2 (the port
 // symbols of the LV2 bundle). The server is the one JACK_DEFAULT_SERVER names.
@@ -132,11 +133,15 @@ int failure (const std::string& message)
 
 int main (int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
-        return failure ("usage: kestrand-jack-probe CLIENT [SECONDS]");
+    if (argc < 2 || argc > 4)
+        return failure ("usage: kestrand-jack-probe CLIENT [SECONDS [tail|dry]]");
 
     const std::string target = argv[1];
-    const double seconds = argc == 3 ? std::atof (argv[2]) : 3.0;
+    const double seconds = argc >= 3 ? std::atof (argv[2]) : 3.0;
+    // "dry": the plug-in is set to mix 0, so the burst must come back without a tail.
+    const bool expectDry = argc == 4 && std::string (argv[3]) == "dry";
+    if (argc == 4 && ! expectDry && std::string (argv[3]) != "tail")
+        return failure ("the last argument is tail or dry");
     if (! (seconds >= burstStartSeconds + burstSeconds + tailToSeconds))
         return failure ("SECONDS is too short for the burst and its tail");
 
@@ -235,6 +240,8 @@ int main (int argc, char** argv)
 
     if (burstPeak < burstAbove)
         return failure ("the burst came back too quiet");
+    if (expectDry)
+        return tailRms < silenceBelow ? 0 : failure ("a reverb tail after the burst, with the mix set to 0 through jalv's control port");
     if (tailRms < tailRmsAbove)
         return failure ("no reverb tail after the burst");
     return 0;

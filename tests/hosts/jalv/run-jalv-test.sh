@@ -47,24 +47,37 @@ if ! jack_wait --wait --timeout 10 >/dev/null 2>&1; then
     exit 1
 fi
 
-# jalv reads commands from its standard input and quits at its end: keep it open.
-mkfifo "$work/commands"
-LV2_PATH="$(dirname "$bundle")" timeout --kill-after=5 "$give_up_after" \
-    jalv -n kestrand-jalv -x "$uri" <"$work/commands" >"$work/jalv.log" 2>&1 &
-jalv_pid=$!
-exec 3>"$work/commands"
+# jalv reads commands from its standard input and quits at its end: keep it open. Once at the
+# plug-in's own settings (a reverb tail comes back), once with the mix set to 0 through its
+# control port on jalv's command line (the burst comes back dry).
+play_through_jalv() {
+    local expect="$1"; shift
+    rm -f "$work/commands"
+    mkfifo "$work/commands"
+    LV2_PATH="$(dirname "$bundle")" timeout --kill-after=5 "$give_up_after" \
+        jalv -n kestrand-jalv "$@" -x "$uri" <"$work/commands" >"$work/jalv.log" 2>&1 &
+    jalv_pid=$!
+    exec 3>"$work/commands"
 
-# In the background, so that a signal to this script is handled at once.
-"$probe" kestrand-jalv "$seconds" &
-probe_pid=$!
-if ! wait "$probe_pid"; then
-    echo "run-jalv-test: jalv said:" >&2
-    cat "$work/jalv.log" >&2
-    exit 1
-fi
+    # In the background, so that a signal to this script is handled at once.
+    "$probe" kestrand-jalv "$seconds" "$expect" &
+    probe_pid=$!
+    if ! wait "$probe_pid"; then
+        echo "run-jalv-test: jalv $* said:" >&2
+        cat "$work/jalv.log" >&2
+        exit 1
+    fi
+    probe_pid=""
 
-if ! kill -0 "$jalv_pid" 2>/dev/null; then
-    echo "run-jalv-test: jalv stopped while audio ran:" >&2
-    cat "$work/jalv.log" >&2
-    exit 1
-fi
+    if ! kill -0 "$jalv_pid" 2>/dev/null; then
+        echo "run-jalv-test: jalv stopped while audio ran:" >&2
+        cat "$work/jalv.log" >&2
+        exit 1
+    fi
+    exec 3>&-
+    wait "$jalv_pid" 2>/dev/null || true
+    jalv_pid=""
+}
+
+play_through_jalv tail
+play_through_jalv dry -c mix=0

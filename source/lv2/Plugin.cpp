@@ -80,7 +80,7 @@ Plugin::Plugin (double sampleRate, int blockLengthToUse, const LV2_URID_Map& map
     for (std::size_t row = 0; row < parameterTable.size(); ++row)
     {
         parameters[row] = kestrand->parameters.getParameter (parameterTable[row].id);
-        lastPortValues[row] = parameterTable[row].defaultValue;
+        lastPortValues[row].store (parameterTable[row].defaultValue);
     }
     kestrand->setRateAndBufferSizeDetails (sampleRate, blockLength);
     kestrand->prepareToPlay (sampleRate, blockLength);
@@ -156,9 +156,9 @@ void Plugin::readParameterPorts() noexcept
     for (std::size_t row = 0; row < parameterTable.size(); ++row)
     {
         const float* port = parameterPorts[row];
-        if (port == nullptr || ! changed (*port, lastPortValues[row]))
+        if (port == nullptr || ! changed (*port, lastPortValues[row].load (std::memory_order_relaxed)))
             continue;
-        lastPortValues[row] = *port;
+        lastPortValues[row].store (*port, std::memory_order_relaxed);
 
         auto& parameter = *parameters[row];
         const float plain = parameterTable[row].isSwitch ? switchValue (*port) : *port;
@@ -184,8 +184,10 @@ void Plugin::publishReadings() noexcept
         *reverbLevelPort = decibels (kestrand->wetLevel.load (std::memory_order_relaxed));
 }
 
-LV2_State_Status Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle) const
+LV2_State_Status Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
+    // A host may set ports and save before any block has run: the state holds what they say.
+    readParameterPorts();
     juce::MemoryBlock state;
     kestrand->getStateInformation (state);
     const auto text = state.toBase64Encoding();

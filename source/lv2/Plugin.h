@@ -29,7 +29,7 @@ public:
     void activate() noexcept;
     void run (std::uint32_t frames) noexcept;
 
-    LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle) const;
+    LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     KestrandProcessor& processor() noexcept { return *kestrand; }
@@ -50,7 +50,8 @@ private:
     const LV2_URID atomString;
 
     std::array<const float*, parameterCount> parameterPorts {};
-    std::array<float, parameterCount> lastPortValues {};
+    // The port values last applied; atomics, as a save on another thread applies them too.
+    std::array<std::atomic<float>, parameterCount> lastPortValues {};
     std::array<juce::RangedAudioParameter*, parameterCount> parameters {};
     std::array<const float*, 2> inputs {};
     std::array<float*, 2> outputs {};

@@ -21,7 +21,7 @@ namespace ardourtest
 namespace
 {
 constexpr const char* presetId = "3f1c2b7e-5d40-4a8f-9e61-7b2d0c9a4e15";
-constexpr const char* lv2Uri = JucePlugin_LV2URI;
+constexpr const char* lv2Uri = KESTRAND_LV2_URI;
 
 // The process group of the Ardour process running now, for the signal handler.
 std::atomic<pid_t> runningGroup { 0 };

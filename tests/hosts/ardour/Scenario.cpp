@@ -18,7 +18,7 @@ namespace
 {
 constexpr int stepSeconds = 180;    // the longest an Ardour process may take
 constexpr int attemptsPerStep = 25; // the README section gives the odds of running out
-constexpr const char* lv2Uri = JucePlugin_LV2URI;
+constexpr const char* lv2Uri = KESTRAND_LV2_URI;
 constexpr const char* exportsMark = "@EXPORTS@"; // in actions: the step's export folder
 
 // One ardour7-lua job: the session it creates or opens, and its actions (Lua table rows).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "persistence/StateFormat.h"
+#include "persistence/StoredValue.h"
 #include "processor/PluginProcessor.h"
 
 #include <cstdint>
@@ -44,7 +45,7 @@ inline juce::MemoryBlock saveState (KestrandProcessor& processor)
 inline bool holdsValidValues (const KestrandProcessor& processor)
 {
     for (const auto& row : parameterTable)
-        if (! processor.validValue (row.id, processor.parameters.getRawParameterValue (row.id)->load()))
+        if (! kestrand::validValue (row.id, processor.parameters.getRawParameterValue (row.id)->load()))
             return false;
     return true;
 }
@@ -68,17 +69,23 @@ inline bool savesWhatItHolds (const KestrandProcessor& processor, const juce::Me
 // A processor brought back to a new one's state before every input: building a new processor
 // for each input would take most of the fuzzer's time. Every parameter has been moved once
 // and back, as in any session that has run a while, so every input meets the parameter tree
-// in the same condition.
+// in the same condition. One frame of audio after the restore takes up its pending reset, as
+// a host's next block would, so that what the input does to the flag shows.
 class ReusedProcessor
 {
 public:
-    ReusedProcessor() : defaults (settle (processor)) {}
+    ReusedProcessor() : defaults (settle (processor))
+    {
+        processor.prepareToPlay (8000.0, 1);
+        frame.clear();
+    }
 
     KestrandProcessor& reset()
     {
         processor.setStateInformation (defaults.getData(), static_cast<int> (defaults.getSize()));
-        if (! processor.resetPending.exchange (false))
+        if (! processor.resetPending.load())
             fail ("a new processor's own state was rejected");
+        processor.processBlock (frame, midi);
         return processor;
     }
 
@@ -98,6 +105,8 @@ private:
 
     KestrandProcessor processor;
     const juce::MemoryBlock defaults;
+    juce::AudioBuffer<float> frame { 2, 1 };
+    juce::MidiBuffer midi;
 };
 
 // The promises of a state restore, for one host-supplied block: a rejected block changes

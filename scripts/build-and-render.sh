@@ -13,7 +13,7 @@ build build Kestrand_All kestrand-render
 
 artefacts="$root/build/Kestrand_artefacts/Release"
 mkdir -p "$root/out"
-"$root/build/tools/kestrand-render" --demo "$root/out/demo.wav" --set mix=0.5 --set space=0.8
+"$root/build/tools/render/kestrand-render" --demo "$root/out/demo.wav" --set mix=0.5 --set space=0.8
 
 echo
 echo "VST3:       $artefacts/VST3/Kestrand.vst3  (copied to ~/.vst3)"

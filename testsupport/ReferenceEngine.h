@@ -2,7 +2,8 @@
 #pragma once
 
 // The plain sample-by-sample engine, kept as the reference that the block engine in
-// source/Engine.h must match bit for bit: every step of every tick written out in order.
+// source/engine/Engine.h must match bit for bit: every step of every tick written out in
+// order. It shares the engine's numbers (engine/Network.h) but none of its arithmetic.
 
 #include "engine/Engine.h"
 

@@ -31,7 +31,7 @@ struct PlayingEditor
         for (int tick = 0; tick < 100; ++tick)
         {
             play (tick);
-            inspect.editor.tick();
+            inspect.editor.refresh();
         }
     }
 
@@ -112,7 +112,7 @@ void editorRefresh (benchmark::State& state)
     for (auto _ : state)
     {
         playing.play (tick++);
-        inspect.editor.tick();
+        inspect.editor.refresh();
         paintRequested (playing.editor, recorder, playing.image);
     }
 }
@@ -128,12 +128,12 @@ void editorIdleRefresh (benchmark::State& state)
     playing.processor.breathingGain = 1.0f;
     playing.processor.wetLevel = 0.0f;
     for (int tick = 0; tick < 300; ++tick)
-        inspect.editor.tick();
+        inspect.editor.refresh();
     auto& recorder = RepaintRecorder::install (playing.editor);
 
     for (auto _ : state)
     {
-        inspect.editor.tick();
+        inspect.editor.refresh();
         paintRequested (playing.editor, recorder, playing.image);
     }
 }

@@ -13,7 +13,7 @@
 namespace kestrand::display
 {
 
-constexpr std::size_t historyLength = 100; // ticks: about 3.3 seconds at 30 Hz
+constexpr std::size_t historyLength = 100; // refreshes: about 3.3 seconds at 30 Hz
 using History = std::array<float, historyLength>;
 
 namespace threshold
@@ -27,8 +27,8 @@ constexpr float playing = 0.015f;     // smoothed input envelope above this is p
 constexpr float overload = 1.0f;      // output peaks above full scale ask for less trim
 }
 
-// Per-tick one-pole coefficients of the smoothed readings (time constants of about 93 and 116
-// ms at 30 ticks a second), and the gain that maps the input envelope onto its trace: an
+// Per-refresh one-pole coefficients of the smoothed readings (time constants of about 93 and 116
+// ms at 30 refreshes a second), and the gain that maps the input envelope onto its trace: an
 // envelope of 1/3 or more fills the trace.
 namespace smoothing
 {
@@ -46,8 +46,8 @@ constexpr float floorDb = -60.0f;
 constexpr float silence = 1.0e-6f; // levels at or below this light nothing
 }
 
-// The status word for a breathing gain read this tick against the smoothed openness of the
-// tick before, overridden by the raw bypass and mix values.
+// The status word for a breathing gain read at this refresh against the smoothed openness of the
+// refresh before, overridden by the raw bypass and mix values.
 const char* statusWord (float gain, float smoothedOpen, float bypass, float mix) noexcept;
 
 // The footer banner; the first matching condition wins.

@@ -8,14 +8,14 @@
 
 void KestrandEditor::timerCallback()
 {
-    tick();
+    refresh();
 }
 
 // One refresh, 30 times a second and once more right after a bank switch: the status word, the
 // bank buttons, the copy button, the smoothed readings, one step of both traces and the sound
 // list follow the processor, then the parts of the window whose look changed are repainted
 // (the controls repaint themselves when they change).
-void KestrandEditor::tick()
+void KestrandEditor::refresh()
 {
     namespace words = kestrand::words;
     namespace display = kestrand::display;

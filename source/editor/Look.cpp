@@ -33,8 +33,8 @@ constexpr int gapAbovePointer = 22;
 constexpr int edgeInset = 8;
 }
 
-// Button faces: dark when toggled on, light otherwise; the gradient flips while held down.
-namespace buttonFace
+// Buttons: the corner radius of their rounded face and outline.
+namespace buttonShape
 {
 constexpr float cornerSize = 5.0f;
 }
@@ -130,7 +130,7 @@ void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, const 
                                  bool shouldDrawButtonAsDown)
 {
     using namespace palette::buttonFace;
-    using buttonFace::cornerSize;
+    using buttonShape::cornerSize;
     const auto r = button.getLocalBounds().toFloat().reduced (1.0f);
     const auto toggled = button.getToggleState();
 

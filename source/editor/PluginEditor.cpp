@@ -133,22 +133,8 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit) :
     background = juce::ImageCache::getFromMemory (KestrandAssets::DovizurOduze_png, KestrandAssets::DovizurOduze_pngSize);
 
     for (std::size_t i = 0; i < knobs.size(); ++i)
-    {
-        auto& knob = knobs[i];
-        const auto& parameter = *kestrand::findParameter (largeKnobs[i].parameterId);
-
-        setUpKnob (knob, layout::largeKnobTextBox);
-        knob.setTooltip (juce::String (layout::lookUp (words::knobTooltips, largeKnobs[i].control)) + words::knobTooltipTail);
-        addAndMakeVisible (knob);
-        knobAttachments[i] = std::make_unique<SliderAttachment> (processorRef.parameters, parameter.id, knob);
-        knob.setDoubleClickReturnValue (true, parameter.defaultValue);
-
-        // Fractions (no unit) read as percentages; bloom keeps its own text with the unit.
-        if (*parameter.unit == '\0')
-            showAsPercent (knob);
-        else
-            knob.setTextValueSuffix (juce::String (" ") + parameter.unit);
-    }
+        knobAttachments[i] = bindKnob (knobs[i], largeKnobs[i].parameterId, layout::largeKnobTextBox,
+                                       juce::String (layout::lookUp (words::knobTooltips, largeKnobs[i].control)) + words::knobTooltipTail);
 
     for (int index = 0; index < soundCount; ++index)
         presetBox.addItem (juce::String (kestrand::presets[static_cast<std::size_t> (index)].name).toLowerCase(), index + 1);
@@ -165,12 +151,7 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit) :
     bypassAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, ids::bypass, bypassButton);
     bypassButton.setTooltip (tooltipFor (Control::bypassButton));
 
-    setUpKnob (sensitivityKnob, layout::sensitivityTextBox);
-    sensitivityKnob.setTextValueSuffix (juce::String (" ") + kestrand::findParameter (ids::sensitivity)->unit);
-    sensitivityKnob.setTooltip (tooltipFor (Control::sensitivityKnob));
-    sensitivityKnob.setDoubleClickReturnValue (true, kestrand::findParameter (ids::sensitivity)->defaultValue);
-    addAndMakeVisible (sensitivityKnob);
-    sensitivityAttachment = std::make_unique<SliderAttachment> (processorRef.parameters, ids::sensitivity, sensitivityKnob);
+    sensitivityAttachment = bindKnob (sensitivityKnob, ids::sensitivity, layout::sensitivityTextBox, tooltipFor (Control::sensitivityKnob));
 
     sensitivityLabel.setText (captionFor (Control::sensitivityLabel), juce::dontSendNotification);
     sensitivityLabel.setFont (kestrand::style::font (layout::sensitivityLabelHeight));
@@ -207,12 +188,12 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit) :
     bankAButton.onClick = [this]
     {
         processorRef.selectBank (0);
-        tick();
+        refresh();
     };
     bankBButton.onClick = [this]
     {
         processorRef.selectBank (1);
-        tick();
+        refresh();
     };
     copyButton.onClick = [this]
     {
@@ -223,12 +204,7 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit) :
     mixLockButton.setClickingTogglesState (true);
     mixLockAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, ids::mixLock, mixLockButton);
 
-    setUpKnob (outputKnob, layout::outputTextBox);
-    outputKnob.setTextValueSuffix (juce::String (" ") + kestrand::findParameter (ids::output)->unit);
-    outputKnob.setDoubleClickReturnValue (true, kestrand::findParameter (ids::output)->defaultValue);
-    outputKnob.setTooltip (tooltipFor (Control::outputKnob));
-    addAndMakeVisible (outputKnob);
-    outputAttachment = std::make_unique<SliderAttachment> (processorRef.parameters, ids::output, outputKnob);
+    outputAttachment = bindKnob (outputKnob, ids::output, layout::outputTextBox, tooltipFor (Control::outputKnob));
 
     for (const auto& row : words::accessibleTitles)
         control (row.control).setTitle (row.value);
@@ -255,15 +231,29 @@ KestrandEditor::~KestrandEditor()
     setLookAndFeel (nullptr);
 }
 
-// Steps shared by every knob: the look, the text box's colours, style and size, and no focus.
-void KestrandEditor::setUpKnob (FineSlider& knob, kestrand::layout::TextBoxSize textBox)
+// Every knob is set up the same way: the look, style, text box and tooltip, no focus, its
+// parameter bound with a double-click back to the default, and its value shown as a percentage
+// (fractions) or with the parameter's unit.
+std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> KestrandEditor::bindKnob (FineSlider& knob, const char* parameterId,
+                                                                                                kestrand::layout::TextBoxSize textBox,
+                                                                                                const juce::String& tooltip)
 {
+    const auto& parameter = *kestrand::findParameter (parameterId);
+
     knob.setLookAndFeel (&editorLook);
-    knob.setColour (juce::Slider::textBoxTextColourId, kestrand::palette::ink);
-    knob.setColour (juce::Slider::textBoxBackgroundColourId, kestrand::palette::ice.withAlpha (0.85f));
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, textBox.width, textBox.height);
     keepFocusAway (knob);
+    knob.setTooltip (tooltip);
+    addAndMakeVisible (knob);
+
+    auto attachment = std::make_unique<SliderAttachment> (processorRef.parameters, parameter.id, knob);
+    knob.setDoubleClickReturnValue (true, parameter.defaultValue);
+    if (*parameter.unit == '\0')
+        showAsPercent (knob);
+    else
+        knob.setTextValueSuffix (juce::String (" ") + parameter.unit);
+    return attachment;
 }
 
 juce::Component& KestrandEditor::control (kestrand::layout::Control which)

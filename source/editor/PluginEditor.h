@@ -39,7 +39,7 @@ public:
     };
 
     // What the activity display has gathered from the refreshes: the status word, the last 100
-    // ticks of input and openness, and the smoothed readings the meters and status line show.
+    // refreshes of input and openness, and the smoothed readings the meters and status line show.
     struct DisplayState
     {
         juce::String statusWord { "open" };
@@ -59,7 +59,7 @@ public:
     // One refresh of the window, as the timer runs it 30 times a second: follows the processor's
     // published values and asks for the repaints that makes necessary. A caller that keeps its
     // own time (audio time, a test) calls it in place of the timer.
-    void tick();
+    void refresh();
 
     // The control at a place of the layout.
     juce::Component& control (kestrand::layout::Control which);
@@ -115,7 +115,9 @@ private:
     // when those change.
     const juce::Image& displayImageFor (const kestrand::display::Heights& shows, float pixelScale);
 
-    void setUpKnob (FineSlider& knob, kestrand::layout::TextBoxSize textBox);
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> bindKnob (FineSlider& knob, const char* parameterId,
+                                                                                    kestrand::layout::TextBoxSize textBox,
+                                                                                    const juce::String& tooltip);
     void browse (bool forward);
 
     // Shows the save (true) or open (false) preset dialog without blocking; ignored while one

@@ -7,19 +7,21 @@
 //
 // Audio runs in chunks of up to 64 frames, shorter than any line, in passes: the inputs are
 // sanitised; the chunk's delay outputs are read from the lines, summed into the wet taps and
-// turned into frame order; then frame by frame the controls move and the network step runs,
+// turned into frame order; then frame by frame the smoothed values move and the network step runs,
 // its eight lines as lanes of vectors (two halves of four, or one of eight where the
 // processor has AVX2); the results go back into the lines, and the mix, output gain and meter
-// run four frames at a time. While the smoothed controls have settled they run as constants.
+// run four frames at a time. While the smoothed values have settled they run as constants.
 // Every value is the result of the same single-precision operations in the same order as the
 // plain per-sample formulation, so the result depends neither on how audio is split into
-// blocks nor on the lanes the processor has.
+// blocks nor on the lanes the processor has. That formulation is kept, written out step by
+// step with arithmetic of its own, as the reference engine in testsupport/ReferenceEngine.h,
+// which the tests hold this engine to bit for bit.
 
-#include "engine/Controls.h"
 #include "engine/ExactlyEqual.h"
 #include "engine/Lanes.h"
 #include "engine/Network.h"
 #include "engine/Settings.h"
+#include "engine/SmoothedValues.h"
 
 #include <algorithm>
 #include <array>
@@ -60,6 +62,13 @@ public:
         double outputGain;
     };
 
+    // An engine at the default settings, not yet prepared for a rate (it has no delay memory).
+    Engine() noexcept
+    {
+        set (settings);
+        reset();
+    }
+
     // Sizes and clears the delay memory for a rate and recomputes every coefficient. Allocates.
     void prepare (double newSampleRate)
     {
@@ -70,6 +79,8 @@ public:
 
         for (std::size_t i = 0; i < network::lineCount; ++i)
         {
+            // Rounded half up, then made odd (an even length grows by one): odd lengths share no
+            // factor of two, so the lines' echoes do not pile up on common multiples.
             const auto length = static_cast<std::size_t> (std::floor (sampleRate * network::delayMs[i] / 1000.0 + 0.5)) | 1u;
             lines[i].buffer.assign (length, 0.0f);
         }
@@ -172,8 +183,11 @@ public:
     void preferWideLanes (bool prefer) noexcept { wideLanes = prefer && wideLanesSupported(); }
     bool usesWideLanes() const noexcept { return wideLanes; }
 
-    // One stereo sample through the whole sound, exactly as process would run it, without a
-    // chunk's passes over whole quads. Requires a prepared engine.
+    // One stereo sample through the whole sound, exactly as process would run it. A chunk's
+    // passes work on whole quads and turn eight of them between line and frame order; for a
+    // single frame that costs about three times this direct path, so one frame is read,
+    // written back and advanced here, with the chunk's tap sum, network step and mix. Requires
+    // a prepared engine.
     Frame tick (float left, float right) noexcept
     {
         const Quad in = sanitised (lanes::makeQuad (left, right, 0.0f, 0.0f));
@@ -181,25 +195,15 @@ public:
         dryR[0] = dryPairs[1] = in[1];
         peaks[0] = std::max (std::abs (in[0]), std::abs (in[1]));
 
-        float sumL = 0.0f, sumR = 0.0f;
+        LineValues& frame = frameLines[0];
         for (std::size_t i = 0; i < network::lineCount; ++i)
-        {
-            const float raw = lines[i].buffer[lines[i].position];
-            frameLines[0][i] = raw;
-            sumL = network::leftTap[i] > 0.0f ? sumL + raw : sumL - raw;
-            sumR = network::rightTap[i] > 0.0f ? sumR + raw : sumR - raw;
-        }
-        tapL[0] = network::tapGain * sumL;
-        tapR[0] = network::tapGain * sumR;
+            frame[i] = lines[i].buffer[lines[i].position];
+        sumTaps (frame, tapL[0], tapR[0]);
 
         runFrames<lanes::FourLanes, false> (1);
         for (std::size_t i = 0; i < network::lineCount; ++i)
-        {
-            auto& line = lines[i];
-            line.buffer[line.position] = frameLines[0][i];
-            if (++line.position == line.buffer.size())
-                line.position = 0;
-        }
+            lines[i].buffer[lines[i].position] = frame[i];
+        advanceLines (1);
 
         Frame out {};
         mixOutput (&out.left, &out.right, 1);
@@ -234,8 +238,8 @@ public:
     // The settings as set, clamped.
     const Settings& clampedSettings() const noexcept { return settings; }
     Targets targets() const noexcept { return { gainTarget, thresholdTarget, dampingTarget, outputGainTarget }; }
-    // Where the detector and the smoothed controls stand now.
-    Controls controls() const noexcept { return loadControls(); }
+    // Where the detector and the smoothed values stand now.
+    SmoothedValues smoothedValues() const noexcept { return loadSmoothed(); }
     // Each line's damping filter state.
     const LineValues& filterStates() const noexcept { return lowpass; }
 
@@ -309,7 +313,7 @@ private:
         return exactlyEqual (value + (goal - value) * coeff, value);
     }
 
-    // Whether every smoothed control except the detector holds still for this chunk, so the
+    // Whether every smoothed value except the detector holds still for this chunk, so the
     // chunk can run with them as constants (the same values every frame would compute).
     bool isSteady() const noexcept
     {
@@ -359,13 +363,13 @@ private:
         lanes::storeQuad (peaks.data() + t, lanes::larger (lanes::magnitude (left), lanes::magnitude (right)));
     }
 
-    // The detector and the smoothed controls, held in locals while a chunk runs.
-    Controls loadControls() const noexcept
+    // The detector and the smoothed values, held in locals while a chunk runs.
+    SmoothedValues loadSmoothed() const noexcept
     {
         return { envelope, breathingGain, threshold, breathingAmount, wetMix, wetEnable, damping, outputGain };
     }
 
-    void storeControls (const Controls& c) noexcept
+    void storeSmoothed (const SmoothedValues& c) noexcept
     {
         envelope = c.envelope;
         breathingGain = c.breathingGain;
@@ -377,17 +381,28 @@ private:
         outputGain = c.outputGain;
     }
 
-    ControlTargets controlTargets() const noexcept
+    SmoothingTargets smoothingTargets() const noexcept
     {
-        return { attackCoeff,       releaseCoeff,    duckCoeff,          bloomCoeff,
-                 smoothCoeff,       thresholdTarget, settings.breathing, settings.mix,
-                 wetEnableTarget(), dampingTarget,   outputGainTarget,   network::breathingDepth * breathingAmount,
-                 wetMix * wetEnable };
+        SmoothingTargets k {};
+        k.attackCoeff = attackCoeff;
+        k.releaseCoeff = releaseCoeff;
+        k.duckCoeff = duckCoeff;
+        k.bloomCoeff = bloomCoeff;
+        k.smoothCoeff = smoothCoeff;
+        k.threshold = thresholdTarget;
+        k.breathingAmount = settings.breathing;
+        k.wetMix = settings.mix;
+        k.wetEnable = wetEnableTarget();
+        k.damping = dampingTarget;
+        k.outputGain = outputGainTarget;
+        k.steadyDepth = network::breathingDepth * breathingAmount;
+        k.steadyWet = wetMix * wetEnable;
+        return k;
     }
 
     // The network step for the frames of a chunk, with the eight lines as the lanes of
     // `Lines`: every line is damped and decayed, the eight are mixed by the Walsh-Hadamard
-    // transform, and the frame's input is fed in. When `steady`, the smoothed controls other
+    // transform, and the frame's input is fed in. When `steady`, the smoothed values other
     // than the detector are constants.
     template <typename Lines, bool steady>
     KESTRAND_INLINE void runFrames (std::size_t frames) noexcept
@@ -397,8 +412,8 @@ private:
         const Lines decayTarget = Lines::load (gainTarget.data());
         Lines filtered = Lines::load (lowpass.data());
         Lines decay = Lines::load (gain.data());
-        Controls c = loadControls();
-        const auto k = controlTargets();
+        SmoothedValues c = loadSmoothed();
+        const auto k = smoothingTargets();
 
         for (std::size_t t = 0; t < frames; ++t)
         {
@@ -407,7 +422,7 @@ private:
             wet[t] = gains.wet;
             outputGainAt[t] = gains.output;
             if constexpr (! steady)
-                decay = decay + (decayTarget - decay) * k.smooth;
+                decay = decay + (decayTarget - decay) * k.smoothCoeff;
 
             float* frame = frameLines[t].data();
             filtered = (filtered + (Lines::load (frame) - filtered) * c.damping).flushedBelow (flushBits);
@@ -418,7 +433,7 @@ private:
 
         filtered.store (lowpass.data());
         decay.store (gain.data());
-        storeControls (c);
+        storeSmoothed (c);
     }
 
     // The chunk's raw delay outputs, straight from the lines: turned into frame order for the
@@ -456,16 +471,27 @@ private:
         return lanes::pick<0, 1, 0, 1> (pairs);
     }
 
-    KESTRAND_INLINE void readQuad (std::array<Quad, network::lineCount> rows, std::size_t t) noexcept
+    // The two wet taps of the raw delay outputs `rows` (one frame's floats, or four frames'
+    // quads), each line added or taken away by its tap sign, in line order.
+    template <typename Value>
+    KESTRAND_INLINE static void sumTaps (const std::array<Value, network::lineCount>& rows, Value& left, Value& right) noexcept
     {
-        Quad sumL {}, sumR {};
+        Value sumL {}, sumR {};
         for (std::size_t i = 0; i < network::lineCount; ++i)
         {
             sumL = network::leftTap[i] > 0.0f ? sumL + rows[i] : sumL - rows[i];
             sumR = network::rightTap[i] > 0.0f ? sumR + rows[i] : sumR - rows[i];
         }
-        lanes::storeQuad (tapL.data() + t, network::tapGain * sumL);
-        lanes::storeQuad (tapR.data() + t, network::tapGain * sumR);
+        left = network::tapGain * sumL;
+        right = network::tapGain * sumR;
+    }
+
+    KESTRAND_INLINE void readQuad (std::array<Quad, network::lineCount> rows, std::size_t t) noexcept
+    {
+        Quad sumL, sumR;
+        sumTaps (rows, sumL, sumR);
+        lanes::storeQuad (tapL.data() + t, sumL);
+        lanes::storeQuad (tapR.data() + t, sumR);
 
         lanes::transposeQuads (rows[0], rows[1], rows[2], rows[3]);
         lanes::transposeQuads (rows[4], rows[5], rows[6], rows[7]);
@@ -476,7 +502,7 @@ private:
         }
     }
 
-    // What the network computed, back into the lines in line order; the read positions move on.
+    // What the network computed, back into the lines in line order; the positions move on.
     KESTRAND_INLINE void writeLines (std::size_t frames) noexcept
     {
         std::size_t t = 0;
@@ -501,6 +527,12 @@ private:
                         heads[i][t + k] = rows[i][k];
             }
         }
+        advanceLines (frames);
+    }
+
+    // Every line's read and write position moves on by `frames`, which never passes its end.
+    void advanceLines (std::size_t frames) noexcept
+    {
         for (auto& line : lines)
             if ((line.position += frames) == line.buffer.size())
                 line.position = 0;
@@ -550,6 +582,8 @@ private:
         return std::max (std::max (loudest[0], loudest[1]), std::max (loudest[2], loudest[3]));
     }
 
+    // Every smoothed value and target starts where the default settings put it (the
+    // constructor); prepare and reset set them again for a rate.
     std::array<Line, network::lineCount> lines;
     LineValues lowpass {};    // each line's damping filter state
     LineValues gain {};       // each line's smoothed decay gain
@@ -557,21 +591,21 @@ private:
     double sampleRate = 48000.0;
     float envelope = 0.0f;
     float breathingGain = 1.0f;
-    float wetMix = 0.3f;
-    float wetEnable = 1.0f;
-    float breathingAmount = 0.65f;
+    float wetMix = 0.0f;
+    float wetEnable = 0.0f;
+    float breathingAmount = 0.0f;
     float attackCoeff = 0.0f;
     float releaseCoeff = 0.0f;
     float duckCoeff = 0.0f;
     float bloomCoeff = 0.0f;
     float smoothCoeff = 0.0f;
     float meter = 0.0f;
-    double outputGain = 1.0;
-    double outputGainTarget = 1.0;
+    double outputGain = 0.0;
+    double outputGainTarget = 0.0;
     float damping = 0.0f;
     float dampingTarget = 0.0f;
-    float threshold = 0.03162f;
-    float thresholdTarget = 0.03162f;
+    float threshold = 0.0f;
+    float thresholdTarget = 0.0f;
     Settings settings;
     bool wideLanes = wideLanesSupported();
     bool targetsValid = false; // whether the targets follow the stored settings at this rate

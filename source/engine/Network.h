@@ -25,6 +25,8 @@ constexpr std::array<float, lineCount> leftTap { 1.0f, 1.0f, -1.0f, -1.0f, 1.0f,
 constexpr std::array<float, lineCount> rightTap { 1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, 1.0f };
 
 constexpr float hadamardScale = 0.35355338f; // 1 / sqrt (8) in single precision
+// The eight taps' sum shrunk by a quarter to about one line's level, then made up by 1.6: a
+// full-scale impulse returns at 1.6 x 0.25 x 0.18 = 0.072 of its height.
 constexpr float tapGain = 1.6f * 0.25f;
 constexpr float maxInput = 16.0f;
 constexpr float flushBelow = 1.0e-20f;
@@ -40,6 +42,11 @@ constexpr double smoothSeconds = 0.025;
 constexpr double shortestDecaySeconds = 0.6; // at space 0
 constexpr double decayRangeSeconds = 9.4;    // added at space 1, growing with space squared
 constexpr double decayFloor = 0.001;         // -60 dB
+constexpr double longestDecaySeconds = shortestDecaySeconds + decayRangeSeconds;
+
+// What a host is told to wait after the input stops: the longest decay three and a half times
+// over, so the tail has fallen by 210 dB, below what any output format can carry.
+constexpr double tailSeconds = 3.5 * longestDecaySeconds;
 
 constexpr double warmCutoffHz = 1200.0;   // damping cutoff at warmth 1; x10 at warmth 0
 constexpr double maxCutoffFraction = 0.4; // of the sample rate

@@ -112,7 +112,7 @@ void Plugin::connect (std::uint32_t port, void* data) noexcept
 void Plugin::activate() noexcept
 {
     // A freshly activated plug-in starts from silence.
-    kestrand->resetPending.store (true);
+    kestrand->prepareToPlay (kestrand->getSampleRate(), blockLength);
 }
 
 void Plugin::run (std::uint32_t frames) noexcept

@@ -10,7 +10,7 @@
 namespace kestrand
 {
 
-bool isStorableValue (std::string_view id, double value) noexcept
+bool validValue (std::string_view id, double value) noexcept
 {
     const auto* row = findParameter (id);
     if (row == nullptr || ! std::isfinite (value))
@@ -25,7 +25,7 @@ bool isStorableValue (std::string_view id, double value) noexcept
 std::optional<double> storableValueFromText (std::string_view id, const juce::String& text)
 {
     const auto value = numberFromText (text);
-    if (value && isStorableValue (id, *value))
+    if (value && validValue (id, *value))
         return value;
     return std::nullopt;
 }

@@ -14,7 +14,7 @@ namespace kestrand
 
 // Whether a plain value may be stored in a parameter: the id is one of the table's, the value
 // is finite and within the parameter's range, and a switch holds 0 or 1.
-bool isStorableValue (std::string_view id, double value) noexcept;
+bool validValue (std::string_view id, double value) noexcept;
 
 // A parameter's value given as text, read with numberFromText; nothing when the text is not
 // one number or the number may not be stored in that parameter.

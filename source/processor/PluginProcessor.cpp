@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr double tailSeconds = 35.0;
-
 // JUCE's range rule, plus one case: a value that is not a number snaps to the range's start,
 // as the engine plays it. JUCE's conversions pass NaN straight through, so a host applying the
 // NaN that JUCE's text parsing gives for "nan", or sending NaN itself, would otherwise leave a
@@ -113,7 +111,7 @@ const juce::String KestrandProcessor::getName() const
 
 double KestrandProcessor::getTailLengthSeconds() const
 {
-    return tailSeconds;
+    return kestrand::network::tailSeconds;
 }
 
 juce::AudioProcessorParameter* KestrandProcessor::getBypassParameter() const
@@ -129,7 +127,7 @@ void KestrandProcessor::setNonRealtime (bool offline) noexcept
     // plug-in does, so that rendering the same range twice gives the same audio. Switching into
     // offline rendering is what reaches the processor in every format.
     if (offline && ! isNonRealtime())
-        resetPending.store (true);
+        resetPendingFlag.store (true);
     AudioProcessor::setNonRealtime (offline);
 }
 
@@ -163,7 +161,7 @@ void KestrandProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     const juce::ScopedNoDenormals noDenormals;
     midi.clear();
 
-    if (! loading.load())
+    if (! loadingFlag.load())
         lastSettings = settings();
 
     auto blockSettings = lastSettings;
@@ -171,7 +169,7 @@ void KestrandProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     engine.set (blockSettings);
 
     // A plain load first: the exchange is a locked instruction, needed only when a reset waits.
-    if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false))
+    if (resetPendingFlag.load (std::memory_order_relaxed) && resetPendingFlag.exchange (false))
         engine.reset();
 
     const int channels = buffer.getNumChannels();

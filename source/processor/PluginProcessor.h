@@ -42,9 +42,6 @@ public:
     void selectBank (int bank);
     void copyToOtherBank();
 
-    // Whether a plain value may be stored in a parameter (finite, in range, switches 0 or 1).
-    bool validValue (const char* id, double value) const;
-
     // User preset files.
     juce::Result savePresetFile (const juce::File& file) const;
     juce::Result loadPresetFile (const juce::File& file);
@@ -82,7 +79,16 @@ public:
     //==============================================================================
     // Shared between the message thread, the audio thread and the editor, without locks.
     juce::AudioProcessorValueTreeState parameters;
-    std::atomic<int> selectedBank { 0 };
+
+private:
+    // Written only by the processor; everyone else reads them through the views below.
+    std::atomic<int> selectedBankIndex { 0 };
+    std::atomic<bool> loadingFlag { false };
+    std::atomic<bool> resetPendingFlag { false };
+
+public:
+    // The comparison bank the live sound belongs to, 0 (a) or 1 (b).
+    const std::atomic<int>& selectedBank = selectedBankIndex;
 
     // Published by the audio thread at the end of every block, for the activity display.
     std::atomic<float> breathingGain { 1.0f };
@@ -91,9 +97,9 @@ public:
     std::atomic<float> wetLevel { 0.0f };
 
     // Raised around every whole-sound write; the audio thread keeps its last settings meanwhile.
-    std::atomic<bool> loading { false };
+    const std::atomic<bool>& loading = loadingFlag;
     // Set by a state restore; the next block resets the engine.
-    std::atomic<bool> resetPending { false };
+    const std::atomic<bool>& resetPending = resetPendingFlag;
 
 private:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);

@@ -18,7 +18,7 @@ juce::Result KestrandProcessor::loadPresetFile (const juce::File& file)
         return read.outcome;
 
     {
-        const LoadingScope scope { loading };
+        const LoadingScope scope { loadingFlag };
         applyPatch (read.sound.patch, true);
         setParameter (kestrand::parameterIds::output, read.sound.outputDb);
     }

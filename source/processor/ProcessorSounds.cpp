@@ -22,7 +22,7 @@ void KestrandProcessor::loadPreset (int index)
     if (static_cast<unsigned> (index) >= kestrand::presets.size())
         return;
 
-    const LoadingScope scope { loading };
+    const LoadingScope scope { loadingFlag };
     applyPatch (kestrand::presets[static_cast<std::size_t> (index)].patch, true);
 }
 
@@ -51,21 +51,21 @@ int KestrandProcessor::matchingPreset() const
 
 void KestrandProcessor::selectBank (int bank)
 {
-    if (static_cast<unsigned> (bank) >= banks.size() || bank == selectedBank.load())
+    if (static_cast<unsigned> (bank) >= banks.size() || bank == selectedBankIndex.load())
         return;
 
     {
-        const LoadingScope scope { loading };
+        const LoadingScope scope { loadingFlag };
         Patch incoming {};
         {
             const juce::ScopedLock lock (bankLock);
-            banks[static_cast<std::size_t> (selectedBank.load())] = currentPatch();
+            banks[static_cast<std::size_t> (selectedBankIndex.load())] = currentPatch();
             incoming = banks[static_cast<std::size_t> (bank)];
         }
 
         // Each bank brings back its own mix, whatever the mix lock says.
         applyPatch (incoming, false);
-        selectedBank.store (bank);
+        selectedBankIndex.store (bank);
     }
 
     updateHostDisplay();
@@ -75,7 +75,7 @@ void KestrandProcessor::copyToOtherBank()
 {
     {
         const juce::ScopedLock lock (bankLock);
-        banks[static_cast<std::size_t> (1 - selectedBank.load())] = currentPatch();
+        banks[static_cast<std::size_t> (1 - selectedBankIndex.load())] = currentPatch();
     }
 
     updateHostDisplay();

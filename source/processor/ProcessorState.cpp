@@ -4,14 +4,8 @@
 
 #include "persistence/StateBlock.h"
 #include "persistence/StateFormat.h"
-#include "persistence/StoredValue.h"
 #include "processor/LoadingScope.h"
 #include "processor/PluginProcessor.h"
-
-bool KestrandProcessor::validValue (const char* id, double value) const
-{
-    return kestrand::isStorableValue (id, value);
-}
 
 void KestrandProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
@@ -24,7 +18,7 @@ void KestrandProcessor::getStateInformation (juce::MemoryBlock& destination)
     }
 
     // The selected bank is saved with its live sound; the stored banks are left as they are.
-    const int bank = selectedBank.load();
+    const int bank = selectedBankIndex.load();
     saved[static_cast<std::size_t> (bank)] = currentPatch();
 
     if (auto xml = state.createXml())
@@ -56,12 +50,12 @@ void KestrandProcessor::setStateInformation (const void* data, int sizeInBytes)
             .setProperty (kestrand::stateNames::value, static_cast<double> (held), nullptr);
     }
 
-    const LoadingScope scope { loading };
+    const LoadingScope scope { loadingFlag };
     parameters.replaceState (state);
     {
         const juce::ScopedLock lock (bankLock);
         banks = restored->banks;
     }
-    selectedBank.store (restored->selectedBank);
-    resetPending.store (true);
+    selectedBankIndex.store (restored->selectedBank);
+    resetPendingFlag.store (true);
 }

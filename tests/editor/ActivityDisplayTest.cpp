@@ -94,7 +94,7 @@ struct RefreshTest : testing::Test
         std::vector<juce::String> words;
         for (int i = 0; i < ticks; ++i)
         {
-            inspect.editor.tick();
+            inspect.editor.refresh();
             if (words.empty() || words.back() != inspect.editor.displayState().statusWord)
                 words.push_back (inspect.editor.displayState().statusWord);
         }
@@ -104,11 +104,11 @@ struct RefreshTest : testing::Test
 
 TEST_F (RefreshTest, StatusWordFollowsTheGainAgainstItsSmoothedTrace)
 {
-    inspect.editor.tick();
+    inspect.editor.refresh();
     EXPECT_EQ (inspect.editor.displayState().statusWord, "open") << "freshly opened, no audio yet";
 
     processor.breathingGain = 0.998f;
-    inspect.editor.tick();
+    inspect.editor.refresh();
     EXPECT_EQ (inspect.editor.displayState().statusWord, "retreating") << "compared with the trace before this tick moved it";
 
     processor.breathingGain = 0.5f;
@@ -124,7 +124,7 @@ TEST_F (RefreshTest, StatusWordFollowsTheGainAgainstItsSmoothedTrace)
 
     processor.setParameter ("bypass", 0.0f);
     processor.setParameter ("mix", 0.0f);
-    inspect.editor.tick();
+    inspect.editor.refresh();
     EXPECT_EQ (inspect.editor.displayState().statusWord, "dry only");
 }
 
@@ -135,7 +135,7 @@ TEST_F (RefreshTest, EachTickScrollsBothTracesAndBankButtonsAddATick)
 
     processor.inputLevel = 0.1f;
     processor.breathingGain = 0.6f;
-    inspect.editor.tick();
+    inspect.editor.refresh();
 
     const auto& input = inspect.editor.displayState().inputHistory;
     const auto& open = inspect.editor.displayState().openHistory;
@@ -153,19 +153,19 @@ TEST_F (RefreshTest, EachTickScrollsBothTracesAndBankButtonsAddATick)
 
     processor.inputLevel = 1.0f;
     for (int i = 0; i < 30; ++i)
-        inspect.editor.tick();
+        inspect.editor.refresh();
     EXPECT_EQ (input[99], 1.0f) << "an envelope above 1/3 fills the trace and no more";
 }
 
 TEST_F (RefreshTest, CustomSettingsKeepTheLastMatchedSoundForBrowsing)
 {
     processor.loadPreset (4);
-    inspect.editor.tick();
+    inspect.editor.refresh();
     EXPECT_EQ (inspect.editor.soundList().getSelectedId(), 5);
     EXPECT_EQ (inspect.editor.lastPresetIndex(), 4);
 
     processor.setParameter ("space", 0.123f);
-    inspect.editor.tick();
+    inspect.editor.refresh();
     EXPECT_EQ (inspect.editor.soundList().getSelectedId(), 0);
     EXPECT_EQ (inspect.editor.soundList().spokenValue(), "custom settings");
     EXPECT_EQ (inspect.editor.lastPresetIndex(), 4) << "the last match stays the base for < and >";
@@ -182,7 +182,7 @@ TEST_F (RefreshTest, SilenceRepaintsNothingAndPlayingRepaintsTheDisplay)
     const auto ticks = [this] (int count)
     {
         for (int i = 0; i < count; ++i)
-            inspect.editor.tick();
+            inspect.editor.refresh();
     };
 
     window->setVisible (true);
@@ -195,7 +195,7 @@ TEST_F (RefreshTest, SilenceRepaintsNothingAndPlayingRepaintsTheDisplay)
     processor.inputLevel = 0.2f;
     processor.wetLevel = 0.1f;
     processor.breathingGain = 0.7f;
-    inspect.editor.tick();
+    inspect.editor.refresh();
     for (const auto part : { painted::displayArea, painted::statusLine, painted::bannerBox })
         EXPECT_TRUE (recorder.areas().containsRectangle (box (part))) << box (part).toString() << " not repainted while playing";
     EXPECT_FALSE (recorder.areas().intersectsRectangle (box (painted::warningBox))) << "the warning did not change";

@@ -219,7 +219,7 @@ TEST_F (EditorTest, ScreenReadersHearATitleAndAValueForEveryControl)
 
     EXPECT_EQ (inspect.editor.soundList().spokenValue(), "custom settings");
     processor.loadPreset (4);
-    inspect.editor.tick();
+    inspect.editor.refresh();
     EXPECT_EQ (inspect.editor.soundList().spokenValue(), "small hours");
 
     for (const auto control : { Control::bankAButton, Control::bankBButton, Control::bypassButton, Control::mixLockButton })
@@ -250,7 +250,7 @@ TEST_F (EditorTest, SoundListOffersTheTwentyFactorySoundsInLowerCase)
     EXPECT_EQ (processor.matchingPreset(), 4) << "choosing small hours loads it";
     EXPECT_EQ (inspect.editor.lastPresetIndex(), -1) << "a choice from the list is not a browse";
 
-    inspect.editor.tick();
+    inspect.editor.refresh();
     EXPECT_EQ (list.getSelectedId(), 5);
     EXPECT_EQ (inspect.editor.lastPresetIndex(), 4) << "the refresh remembers the sound it shows";
 }
@@ -296,12 +296,12 @@ TEST_F (EditorTest, WithMixLockedBrowsingStepsFromTheLastBrowsedSound)
     auto& next = inspect.button (Control::nextButton);
 
     next.onClick();
-    inspect.editor.tick();
+    inspect.editor.refresh();
     EXPECT_EQ (inspect.editor.soundList().getSelectedId(), 0) << "the locked mix keeps the live values custom";
     EXPECT_EQ (inspect.editor.lastPresetIndex(), 0);
 
     inspect.editor.soundList().setSelectedId (10, juce::sendNotificationSync);
-    inspect.editor.tick();
+    inspect.editor.refresh();
     next.onClick();
 
     auto expected = kestrand::presets[1].patch;
@@ -320,7 +320,7 @@ TEST_F (EditorTest, BankButtonsShowTheSelectedBankAndCopyReportsWhereItWent)
     auto& copy = inspect.button (Control::copyButton);
 
     EXPECT_EQ (copy.getButtonText(), "a > b") << "until the first refresh";
-    inspect.editor.tick();
+    inspect.editor.refresh();
     EXPECT_EQ (copy.getButtonText(), "copy a > b");
     EXPECT_TRUE (bankA.getToggleState());
     EXPECT_FALSE (bankB.getToggleState());

@@ -371,11 +371,11 @@ TEST_F (Engine, ResetSilencesTheNetworkAndJumpsToTargets)
     engine.reset();
     EXPECT_EQ (engine.readings().envelope, 0.0f);
     EXPECT_EQ (engine.readings().breathingGain, 1.0f);
-    EXPECT_EQ (engine.controls().wetMix, 0.25f);
-    EXPECT_EQ (engine.controls().outputGain, engine.targets().outputGain);
+    EXPECT_EQ (engine.smoothedValues().wetMix, 0.25f);
+    EXPECT_EQ (engine.smoothedValues().outputGain, engine.targets().outputGain);
 
     // Dry signal only until the first injected samples come back out of the shortest line.
-    const auto gain = static_cast<float> (engine.controls().outputGain);
+    const auto gain = static_cast<float> (engine.smoothedValues().outputGain);
     for (int i = 0; i < 1427; ++i)
     {
         const auto out = engine.tick (0.5f, 0.5f);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 using testsupport::fill;
 using testsupport::plain;
@@ -193,38 +196,76 @@ TEST_F (ProcessBlock, HostBypassFadesToUnityInputAndBack)
 
 TEST_F (ProcessBlock, WhileLoadingTheBlockKeepsItsPreviousSettings)
 {
+    // Bank b holds a loud, fully wet sound; the live sound is dry. A block that the audio thread
+    // runs in the middle of the bank switch, right after the mix is written, must still play the
+    // dry sound.
     KestrandProcessor processor;
+    setPlain (processor, "mix", 1.0f);
+    setPlain (processor, "output", -24.0f);
+    processor.copyToOtherBank();
     setPlain (processor, "mix", 0.0f);
+    setPlain (processor, "output", 0.0f);
     processor.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     const auto steady = [] (int, int) { return 0.5f; };
     run (processor, buffer, 2, steady);
 
-    processor.loading = true;
-    setPlain (processor, "output", -24.0f);
-    run (processor, buffer, 10, steady);
-    EXPECT_EQ (buffer.getSample (0, blockSize - 1), 0.5f) << "a half-written sound must not be heard";
+    struct BlockDuringTheSwitch final : public juce::AudioProcessorValueTreeState::Listener
+    {
+        BlockDuringTheSwitch (KestrandProcessor& p, juce::AudioBuffer<float>& b) : processor (p), buffer (b) {}
+        void parameterChanged (const juce::String&, float) override
+        {
+            wasLoading = processor.loading.load();
+            run (processor, buffer, 10, [] (int, int) { return 0.5f; });
+        }
+        KestrandProcessor& processor;
+        juce::AudioBuffer<float>& buffer;
+        bool wasLoading = false;
+    } duringTheSwitch { processor, buffer };
 
-    processor.loading = false;
+    processor.parameters.addParameterListener ("mix", &duringTheSwitch);
+    processor.selectBank (1);
+    processor.parameters.removeParameterListener ("mix", &duringTheSwitch);
+    EXPECT_TRUE (duringTheSwitch.wasLoading);
+    EXPECT_EQ (buffer.getSample (0, blockSize - 1), 0.5f) << "a half-written sound must not be heard";
+    EXPECT_FALSE (processor.loading.load());
+
     run (processor, buffer, 40, steady);
-    EXPECT_NEAR (buffer.getSample (0, blockSize - 1), 0.5f * 0.0631f, 1.0e-4f);
+    EXPECT_NE (buffer.getSample (0, blockSize - 1), 0.5f) << "the new sound plays once it is complete";
 }
 
-TEST_F (ProcessBlock, ResetPendingStartsTheNextBlockFromSilentLines)
+TEST_F (ProcessBlock, ARestoredStateStartsTheNextBlockFromSilentLines)
 {
     KestrandProcessor processor;
     setPlain (processor, "mix", 1.0f);
     setPlain (processor, "space", 1.0f);
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
     processor.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     run (processor, buffer, 20, [] (int c, int i) { return noise (c, i); });
 
-    processor.resetPending = true;
+    processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    EXPECT_TRUE (processor.resetPending.load());
     run (processor, buffer, 1, [] (int, int) { return 0.0f; });
     EXPECT_EQ (peakOf (buffer, 0), 0.0f);
     EXPECT_EQ (peakOf (buffer, 1), 0.0f);
     EXPECT_FALSE (processor.resetPending.load());
 }
+
+// Only the processor writes its shared flags; the editor, hosts and tests read them.
+template <typename Flag, typename = void>
+struct Writable : std::false_type
+{
+};
+template <typename Flag>
+struct Writable<Flag, std::void_t<decltype (std::declval<Flag>().store ({}))>> : std::true_type
+{
+};
+static_assert (! Writable<decltype ((std::declval<KestrandProcessor&>().loading))>::value);
+static_assert (! Writable<decltype ((std::declval<KestrandProcessor&>().resetPending))>::value);
+static_assert (! Writable<decltype ((std::declval<KestrandProcessor&>().selectedBank))>::value);
+static_assert (Writable<std::atomic<bool>&>::value, "the check itself must see a writable flag");
 
 TEST_F (ProcessBlock, EachOfflineRenderStartsFromSilenceAndKeepsItsOwnTail)
 {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/PluginEditor.h"
+#include "persistence/StoredValue.h"
 #include "testsupport/HostDriver.h"
 #include "testsupport/HostileParameters.h"
 #include "testsupport/MessageQueue.h"
@@ -67,7 +68,7 @@ TEST (ProcessorTorture, ParameterTextConversionsSurviveHostileText)
     tortureParameterText (processor, 7, 3000);
 
     for (const auto& row : kestrand::parameterTable)
-        EXPECT_TRUE (processor.validValue (row.id, plain (processor, row.id))) << row.id << " holds " << plain (processor, row.id);
+        EXPECT_TRUE (kestrand::validValue (row.id, plain (processor, row.id))) << row.id << " holds " << plain (processor, row.id);
     expectStateRoundTripsExactly (processor);
 }
 
@@ -87,7 +88,7 @@ TEST (ProcessorTorture, HostileParameterValuesLeaveAPlayableRestorableSound)
             const auto context = (parameter->getName (100) + " set to " + juce::String (value)).toStdString();
 
             for (const auto& row : kestrand::parameterTable)
-                EXPECT_TRUE (processor.validValue (row.id, plain (processor, row.id)))
+                EXPECT_TRUE (kestrand::validValue (row.id, plain (processor, row.id)))
                     << context << ": " << row.id << " holds " << plain (processor, row.id);
 
             KestrandProcessor fresh;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "parameters/FactorySounds.h"
+#include "persistence/StoredValue.h"
 #include "testsupport/PersistenceHarness.h"
 
 #include <climits>
@@ -19,7 +20,7 @@ TEST (Sounds, EveryFactoryRowIsValidAndLoadsAndMatchesItself)
         const auto& row = kestrand::presets[static_cast<std::size_t> (index)];
         names.insert (row.name);
         for (std::size_t i = 0; i < row.patch.size(); ++i)
-            EXPECT_TRUE (processor.validValue (KestrandProcessor::ids[i], row.patch[i])) << row.name << " " << KestrandProcessor::ids[i];
+            EXPECT_TRUE (kestrand::validValue (KestrandProcessor::ids[i], row.patch[i])) << row.name << " " << KestrandProcessor::ids[i];
 
         processor.loadPreset (index);
         expectLivePatch (processor, row.patch, row.name);

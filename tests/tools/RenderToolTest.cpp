@@ -2,11 +2,12 @@
 // kestrand-render: its option parser, its file round trips, its failures, and the demo phrase's
 // breathing as measured on the processor.
 
-#include "AudioFileIo.h"
-#include "DemoPhrase.h"
-#include "Render.h"
-#include "RenderOptions.h"
+#include "common/AudioFileIo.h"
+#include "common/DemoPhrase.h"
+#include "common/HostPlayback.h"
 #include "processor/PluginProcessor.h"
+#include "render/Render.h"
+#include "render/RenderOptions.h"
 #include "testsupport/ImpulseEchoes.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <sys/resource.h>
 
 using namespace kestrand::render;
+using kestrand::tools::demoInput;
 
 namespace
 {
@@ -38,7 +40,7 @@ void writeAudioFile (const juce::File& file, juce::AudioFormat& format, const ju
     ASSERT_TRUE (file.deleteFile()); // a FileOutputStream appends to an existing file
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     ASSERT_TRUE (stream->openedOk());
-    const auto writer = kestrand::render::makeWriter (format, std::move (stream), rate, audio.getNumChannels(), bits);
+    const auto writer = kestrand::tools::makeWriter (format, std::move (stream), rate, audio.getNumChannels(), bits);
     ASSERT_NE (writer, nullptr);
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Playback.h"
-#include "SnapshotOptions.h"
 #include "editor/Palette.h"
 #include "processor/PluginProcessor.h"
+#include "snapshot/Playback.h"
+#include "snapshot/SnapshotOptions.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -79,7 +79,7 @@ TEST (SnapshotOptions, RefusesEachBadCommandWithOneLine)
 TEST (SnapshotPlayback, ThePictureShowsTheDisplayAtTheMomentAskedFor)
 {
     using namespace kestrand::snapshot;
-    kestrand::render::RenderInput demo;
+    kestrand::tools::SoundInput demo;
     ASSERT_TRUE (openPlayInput ("demo", demo).wasOk());
 
     const auto inputMeterLit = [&demo] (double atSeconds)
@@ -94,7 +94,7 @@ TEST (SnapshotPlayback, ThePictureShowsTheDisplayAtTheMomentAskedFor)
     EXPECT_TRUE (inputMeterLit (1.0)) << "while the chord sounds";
     EXPECT_FALSE (inputMeterLit (3.7)) << "in the pause after it";
 
-    kestrand::render::RenderInput missing;
+    kestrand::tools::SoundInput missing;
     const auto opened = openPlayInput ("/no/such/take.wav", missing);
     EXPECT_TRUE (opened.failed());
     EXPECT_TRUE (opened.getErrorMessage().contains ("take.wav")) << opened.getErrorMessage();

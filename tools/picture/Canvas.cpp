@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Canvas.h"
+#include "picture/Canvas.h"
 
-#include "Noise.h"
+#include "picture/Noise.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CornerViews.h"
+#include "picture/CornerViews.h"
 
-#include "Layout.h"
-#include "Mountains.h"
-#include "Palette.h"
+#include "picture/Layout.h"
+#include "picture/Mountains.h"
+#include "picture/Palette.h"
 
 #include <cmath>
 

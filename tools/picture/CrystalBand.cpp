@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CrystalBand.h"
+#include "picture/CrystalBand.h"
 
-#include "Crystals.h"
-#include "Layout.h"
-#include "Noise.h"
-#include "Palette.h"
+#include "picture/Crystals.h"
+#include "picture/Layout.h"
+#include "picture/Noise.h"
+#include "picture/Palette.h"
 
 #include <cmath>
 

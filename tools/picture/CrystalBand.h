@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Canvas.h"
+#include "picture/Canvas.h"
 
 namespace kestrand::picture
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Crystals.h"
+#include "picture/Crystals.h"
 
-#include "Palette.h"
+#include "picture/Palette.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // Ice crystals drawn with juce::Graphics, shared by the framed fields and the crystal band:
 // hexagonal prisms with pointed tips, six-armed dendritic snowflakes, and star-shaped glints.
 
-#include "Canvas.h"
+#include "picture/Canvas.h"
 
 namespace kestrand::picture
 {

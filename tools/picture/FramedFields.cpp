@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FramedFields.h"
+#include "picture/FramedFields.h"
 
-#include "Crystals.h"
-#include "Layout.h"
-#include "Mountains.h"
-#include "Noise.h"
-#include "Palette.h"
+#include "picture/Crystals.h"
+#include "picture/Layout.h"
+#include "picture/Mountains.h"
+#include "picture/Noise.h"
+#include "picture/Palette.h"
 
 #include <cmath>
 #include <tuple>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "IcePanel.h"
+#include "picture/IcePanel.h"
 
-#include "Layout.h"
-#include "Noise.h"
-#include "Palette.h"
+#include "picture/Layout.h"
+#include "picture/Noise.h"
+#include "picture/Palette.h"
 
 #include <cmath>
 

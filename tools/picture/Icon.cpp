@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Icon.h"
+#include "picture/Icon.h"
 
-#include "Layout.h"
+#include "picture/Layout.h"
 
 namespace kestrand::picture
 {

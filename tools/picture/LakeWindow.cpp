@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LakeWindow.h"
+#include "picture/LakeWindow.h"
 
-#include "Layout.h"
-#include "Mountains.h"
-#include "Noise.h"
-#include "Palette.h"
-#include "Spruce.h"
+#include "picture/Layout.h"
+#include "picture/Mountains.h"
+#include "picture/Noise.h"
+#include "picture/Palette.h"
+#include "picture/Spruce.h"
 
 #include <cmath>
 

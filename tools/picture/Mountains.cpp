@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Mountains.h"
+#include "picture/Mountains.h"
 
-#include "Palette.h"
+#include "picture/Palette.h"
 
 #include <algorithm>
 #include <cmath>

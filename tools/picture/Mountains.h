@@ -6,8 +6,8 @@
 // that parts a sunlit face on its left from a shaded face on its right; snow lies above a
 // snow line that reaches down the gullies in long fingers, rock shows below it and on the ribs.
 
-#include "Canvas.h"
-#include "Noise.h"
+#include "picture/Canvas.h"
+#include "picture/Noise.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Noise.h"
+#include "picture/Noise.h"
 
 #include <cmath>
 #include <numeric>

@@ -6,7 +6,7 @@
 // its text in its ink and ice over these, so light areas stay light enough for ink and the
 // window stays dark enough for ice.
 
-#include "Canvas.h"
+#include "picture/Canvas.h"
 
 #include "editor/Palette.h"
 

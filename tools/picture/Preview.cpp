@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Preview.h"
+#include "picture/Preview.h"
 
-#include "Layout.h"
+#include "picture/Layout.h"
 
 #include "editor/Font.h"
 #include "editor/KnobPainter.h"

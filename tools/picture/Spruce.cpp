@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Spruce.h"
+#include "picture/Spruce.h"
 
-#include "Canvas.h"
+#include "picture/Canvas.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // Spruce silhouettes for the tree lines: along the lake's far shore and in the valley mist of
 // the corner views.
 
-#include "Noise.h"
+#include "picture/Noise.h"
 
 #include <juce_graphics/juce_graphics.h>
 

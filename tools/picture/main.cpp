@@ -9,15 +9,15 @@
 // the editor draws them, to judge how they read on it. --icon reads a drawn picture and writes
 // the Standalone program's icon from it (the build does this with the committed picture).
 
-#include "Canvas.h"
-#include "CornerViews.h"
-#include "CrystalBand.h"
-#include "FramedFields.h"
-#include "IcePanel.h"
-#include "Icon.h"
-#include "LakeWindow.h"
-#include "Layout.h"
-#include "Preview.h"
+#include "picture/Canvas.h"
+#include "picture/CornerViews.h"
+#include "picture/CrystalBand.h"
+#include "picture/FramedFields.h"
+#include "picture/IcePanel.h"
+#include "picture/Icon.h"
+#include "picture/LakeWindow.h"
+#include "picture/Layout.h"
+#include "picture/Preview.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RenderOptions.h"
+#include "render/RenderOptions.h"
 
-#include "SoundArguments.h"
 #include "parameters/FactorySounds.h"
 
 #include <algorithm>

@@ -4,7 +4,8 @@
 // The command line of kestrand-render, parsed into a plain record. Parsing is separate from
 // rendering so that every refusal can be tested without touching a file.
 
-#include "SoundArguments.h"
+#include "common/AudioFileIo.h"
+#include "common/SoundArguments.h"
 
 #include <string>
 #include <vector>
@@ -20,14 +21,8 @@ enum class Command
     help         // --help: print the usage and stop
 };
 
-// The sample format of the written WAV file.
-enum class SampleFormat
-{
-    int24,
-    float32
-};
-
 using arguments::ParameterSetting;
+using tools::SampleFormat;
 
 // Limits and defaults of the numeric options, in one place for the parser and the usage text.
 namespace optionLimits

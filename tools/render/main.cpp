@@ -2,10 +2,10 @@
 // kestrand-render: runs sound files (or a built-in demo phrase) through the Kestrand processor
 // from the command line. See usageText() for the options.
 
-#include "ProgressLine.h"
-#include "Render.h"
-#include "RenderOptions.h"
 #include "processor/PluginProcessor.h"
+#include "render/ProgressLine.h"
+#include "render/Render.h"
+#include "render/RenderOptions.h"
 
 #include <juce_events/juce_events.h>
 
@@ -28,7 +28,7 @@ void printMessage (const std::string& message)
 // An interrupted render takes its temporary file with it.
 void stopOnSignal (int signalNumber)
 {
-    kestrand::render::OutputFile::removeUnfinished();
+    kestrand::tools::OutputFile::removeUnfinished();
     std::_Exit (128 + signalNumber);
 }
 } // namespace

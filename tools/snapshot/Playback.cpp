@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Playback.h"
+#include "snapshot/Playback.h"
 
-#include "Render.h"
-#include "SnapshotOptions.h"
+#include "common/HostPlayback.h"
 #include "editor/PluginEditor.h"
+#include "snapshot/SnapshotOptions.h"
 
 #include <cmath>
 
@@ -15,27 +15,27 @@ namespace
 constexpr int hostBlockSize = 256; // ticks land within 5.3 ms of their moment at 48 kHz
 } // namespace
 
-juce::Result openPlayInput (const std::string& play, render::RenderInput& input)
+juce::Result openPlayInput (const std::string& play, tools::SoundInput& input)
 {
     if (play == demoPlay)
     {
-        input = render::demoInput();
+        input = tools::demoInput();
         return juce::Result::ok();
     }
 
     const auto file =
         juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (play.c_str(), static_cast<int> (play.size())));
-    if (const auto opened = render::openInputFile (file, input); opened.failed())
+    if (const auto opened = tools::openInputFile (file, input); opened.failed())
         return opened;
-    return render::checkInput (input, "played");
+    return tools::checkInput (input, "played");
 }
 
-juce::Result renderPlaying (KestrandProcessor& processor, const render::RenderInput& input, double atSeconds, juce::Image& picture)
+juce::Result renderPlaying (KestrandProcessor& processor, const tools::SoundInput& input, double atSeconds, juce::Image& picture)
 {
-    if (const auto playable = render::checkInput (input, "played"); playable.failed())
+    if (const auto playable = tools::checkInput (input, "played"); playable.failed())
         return playable;
 
-    if (const auto matched = render::matchLayout (processor, input); matched.failed())
+    if (const auto matched = tools::matchLayout (processor, input); matched.failed())
         return matched;
 
     processor.setRateAndBufferSizeDetails (input.sampleRate, hostBlockSize);
@@ -54,13 +54,13 @@ juce::Result renderPlaying (KestrandProcessor& processor, const render::RenderIn
     {
         const auto count = static_cast<int> (std::min<juce::int64> (hostBlockSize, endFrame - done));
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), input.channels, count);
-        if (const auto processed = render::processInputBlock (processor, input, block, done); processed.failed())
+        if (const auto processed = tools::processInputBlock (processor, input, block, done); processed.failed())
             return processed;
         done += count;
 
         while (static_cast<double> (ticks + 1) * framesPerTick <= static_cast<double> (done))
         {
-            editor.tick();
+            editor.refresh();
             ++ticks;
         }
     }

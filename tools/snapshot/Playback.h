@@ -5,7 +5,7 @@
 // a host keeps, so the picture shows the activity display living: meters, traces, status word
 // and banner as they stand at one moment of the audio.
 
-#include "AudioFileIo.h"
+#include "common/AudioFileIo.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -18,12 +18,12 @@ namespace kestrand::snapshot
 
 // The audio that --play names: the built-in demo phrase, or a mono or stereo WAV or AIFF file
 // at a rate the engine takes. Fails with one line naming the file.
-juce::Result openPlayInput (const std::string& play, render::RenderInput& input);
+juce::Result openPlayInput (const std::string& play, tools::SoundInput& input);
 
 // Prepares the processor for the input, opens its editor, then plays the input in host-sized
 // blocks up to `atSeconds` (silence past the input's end; negative means the input's end),
-// ticking the editor's refresh each time 1/30 s of audio has been played, and draws the editor
+// running the editor's refresh each time 1/30 s of audio has been played, and draws the editor
 // at that moment. No message loop runs, so audio time alone drives the display.
-juce::Result renderPlaying (KestrandProcessor& processor, const render::RenderInput& input, double atSeconds, juce::Image& picture);
+juce::Result renderPlaying (KestrandProcessor& processor, const tools::SoundInput& input, double atSeconds, juce::Image& picture);
 
 } // namespace kestrand::snapshot

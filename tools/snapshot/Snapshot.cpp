@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Snapshot.h"
+#include "snapshot/Snapshot.h"
 
 #include "processor/PluginProcessor.h"
 

@@ -4,7 +4,7 @@
 // kestrand-snapshot's work: bring a processor to the asked-for state, draw its editor off
 // screen, and write the picture as PNG. No display is involved at any step.
 
-#include "SnapshotOptions.h"
+#include "snapshot/SnapshotOptions.h"
 
 #include <juce_graphics/juce_graphics.h>
 

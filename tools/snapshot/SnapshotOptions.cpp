@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SnapshotOptions.h"
+#include "snapshot/SnapshotOptions.h"
 
-#include "SoundArguments.h"
 #include "parameters/FactorySounds.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // The command line of kestrand-snapshot, parsed into a plain record, so that every refusal can
 // be tested without building an editor or touching a file.
 
-#include "SoundArguments.h"
+#include "common/SoundArguments.h"
 
 #include <string>
 #include <vector>

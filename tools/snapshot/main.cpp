@@ -2,9 +2,9 @@
 // kestrand-snapshot: draws the Kestrand editor into a PNG file without a display. See
 // usageText() for the options.
 
-#include "Playback.h"
-#include "Snapshot.h"
 #include "processor/PluginProcessor.h"
+#include "snapshot/Playback.h"
+#include "snapshot/Snapshot.h"
 
 #include <juce_events/juce_events.h>
 
@@ -54,7 +54,7 @@ int main (int argc, char* argv[])
     }
     else
     {
-        kestrand::render::RenderInput input;
+        kestrand::tools::SoundInput input;
         auto played = openPlayInput (parsed.options.play, input);
         if (played.wasOk())
             played = renderPlaying (processor, input, parsed.options.atSeconds, picture);

@@ -2,10 +2,10 @@
 #include "Scenario.h"
 
 #include "ArdourRunner.h"
-#include "AudioFileIo.h"
 #include "ParameterGrid.h"
-#include "Render.h"
+#include "common/AudioFileIo.h"
 #include "engine/ExactlyEqual.h"
+#include "render/Render.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -96,7 +96,7 @@ juce::Result replaceSource (const juce::File& file, const juce::AudioBuffer<floa
 
     file.deleteFile();
     juce::WavAudioFormat wav;
-    const auto writer = kestrand::render::makeWriter (wav, file.createOutputStream(), sampleRate, 1, 32);
+    const auto writer = kestrand::tools::makeWriter (wav, file.createOutputStream(), sampleRate, 1, 32);
     if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
         return juce::Result::fail ("could not write " + file.getFullPathName());
     return juce::Result::ok();
@@ -367,7 +367,7 @@ const juce::AudioBuffer<float>& renderedTake (const std::string& takeName, int b
         return found->second;
 
     const auto& take = timeline().take (takeName);
-    kestrand::render::RenderInput input;
+    kestrand::tools::SoundInput input;
     input.name = takeName;
     input.sampleRate = sampleRate;
     input.channels = 2;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Takes.h"
 
-#include "Render.h"
+#include "common/HostPlayback.h"
 #include "engine/ExactlyEqual.h"
 
 #include <cmath>
@@ -26,7 +26,7 @@ int samples (double seconds)
 
 juce::AudioBuffer<float> demoPhrase()
 {
-    const auto demo = kestrand::render::demoInput();
+    const auto demo = kestrand::tools::demoInput();
     juce::AudioBuffer<float> audio (2, static_cast<int> (demo.frames));
     if (! kestrand::exactlyEqual (demo.sampleRate, sampleRate) || ! demo.read (audio, 0, audio.getNumSamples()))
         throw std::runtime_error ("the demo phrase could not be synthesised at 48 kHz");

@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Sound files for kestrand-render: WAV and AIFF in through JUCE's readers, WAV out through a
+// Sound files for the console tools: WAV and AIFF in through JUCE's readers, WAV out through a
 // writer whose file only appears under its real name once it is complete.
-
-#include "RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
 #include <memory>
 
-namespace kestrand::render
+namespace kestrand::tools
 {
 
-// The audio to render: its rate, width and length, and a way to read it block by block.
-struct RenderInput
+// The sample format of a written WAV file.
+enum class SampleFormat
+{
+    int24,
+    float32
+};
+
+// Audio to run through the processor: its rate, width and length, and a way to read it block
+// by block.
+struct SoundInput
 {
     juce::String name; // for messages: the file's path, or what stands in for it
     double sampleRate = 0.0;
@@ -29,7 +35,7 @@ struct RenderInput
 
 // Opens a WAV or AIFF file for reading. Fails with one line naming the file when it is
 // missing, a folder, unreadable or not a WAV or AIFF file JUCE can decode.
-juce::Result openInputFile (const juce::File& file, RenderInput& input);
+juce::Result openInputFile (const juce::File& file, SoundInput& input);
 
 // A writer of `format` onto `stream`, which it takes over when it is made; null (and the stream
 // deleted) when the format cannot write that rate, width and sample size. 32 bits is floating
@@ -69,4 +75,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (OutputFile)
 };
 
-} // namespace kestrand::render
+} // namespace kestrand::tools

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AudioFileIo.h"
+#include "common/AudioFileIo.h"
 
 #include <atomic>
 #include <cstring>
 #include <unistd.h>
 
-namespace kestrand::render
+namespace kestrand::tools
 {
 namespace
 {
@@ -38,7 +38,7 @@ juce::int64 framesInFile (const juce::AudioFormatReader& reader, const juce::Fil
 }
 } // namespace
 
-juce::Result openInputFile (const juce::File& file, RenderInput& input)
+juce::Result openInputFile (const juce::File& file, SoundInput& input)
 {
     const auto name = file.getFullPathName();
     if (file.isDirectory())
@@ -151,4 +151,4 @@ void OutputFile::removeUnfinished() noexcept
         ::unlink (unfinishedPath);
 }
 
-} // namespace kestrand::render
+} // namespace kestrand::tools

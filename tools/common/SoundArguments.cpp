@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SoundArguments.h"
+#include "common/SoundArguments.h"
 
 #include "parameters/FactorySounds.h"
 

@@ -12,7 +12,8 @@ namespace kestrand::lv2
 {
 namespace
 {
-constexpr const char* prefixes = "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
+constexpr const char* prefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+                                 "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
                                  "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
                                  "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                                  "@prefix bufs:  <http://lv2plug.in/ns/ext/buf-size#> .\n"
@@ -84,8 +85,7 @@ void parameterPortText (std::ostringstream& out, std::size_t rowIndex)
         << "\t\tlv2:default " << number (row.defaultValue) << " ;\n"
         << "\t\tlv2:minimum " << number (row.minimum) << " ;\n"
         << "\t\tlv2:maximum " << number (row.maximum) << " ;\n";
-    if (row.isSwitch)
-        out << "\t\tlv2:portProperty lv2:toggled ;\n";
+    out << "\t\tlv2:portProperty <" << automateController << ">" << (row.isSwitch ? " , lv2:toggled" : "") << " ;\n";
     if (const auto unit = unitOf (row); ! unit.empty())
         out << "\t\tunits:unit " << unit << " ;\n";
     out << "\t]";
@@ -153,7 +153,7 @@ std::string dspTtl (const Identity& identity)
         << "\tlv2:minorVersion " << version.minor << " ;\n"
         << "\tlv2:microVersion " << version.micro << " ;\n"
         << "\tlv2:requiredFeature urid:map ;\n"
-        << "\tlv2:optionalFeature lv2:hardRTCapable , opts:options ;\n"
+        << "\tlv2:optionalFeature lv2:hardRTCapable , opts:options , <" << automateCanWrite << "> ;\n"
         << "\topts:supportedOption bufs:nominalBlockLength , bufs:maxBlockLength ;\n"
         << "\tlv2:extensionData state:interface ;\n"
         << "\tui:ui <" << identity.uri << uiSuffix << "> ;\n"
@@ -191,6 +191,13 @@ std::string dspTtl (const Identity& identity)
     readingPort (out, openness, "openness", "Openness", false);
     out << " , ";
     readingPort (out, reverbLevel, "reverb_level", "Reverb level", true);
+    out << " , [\n\t\ta lv2:OutputPort , atom:AtomPort ;\n"
+        << "\t\tlv2:index " << notify << " ;\n"
+        << "\t\tlv2:symbol \"notify\" ;\n"
+        << "\t\tlv2:name \"Notify\" ;\n"
+        << "\t\tatom:bufferType atom:Sequence ;\n"
+        << "\t\tatom:supports <" << automateControl << "> ;\n"
+        << "\t\tlv2:portProperty lv2:connectionOptional ;\n\t]";
     out << " .\n";
     return out.str();
 }

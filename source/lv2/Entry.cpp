@@ -23,7 +23,17 @@ const LV2_State_Interface stateInterface { [] (LV2_Handle handle, LV2_State_Stor
 const LV2_Descriptor descriptor {
     KESTRAND_LV2_URI,
     [] (const LV2_Descriptor*, double sampleRate, const char*, const LV2_Feature* const* features) -> LV2_Handle
-    { return Plugin::create (sampleRate, features).release(); },
+    {
+        // Nothing may be thrown back into the host's C code: a failure is a null instance.
+        try
+        {
+            return Plugin::create (sampleRate, features).release();
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+    },
     [] (LV2_Handle handle, uint32_t port, void* data) { instance (handle).connect (port, data); },
     [] (LV2_Handle handle) { instance (handle).activate(); },
     [] (LV2_Handle handle, uint32_t frames) { instance (handle).run (frames); },

@@ -2,6 +2,7 @@
 #include "lv2/Plugin.h"
 
 #include "engine/ExactlyEqual.h"
+#include "lv2/Features.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -17,15 +18,6 @@ namespace
 {
 // The block length prepared for when the host offers none; longer blocks are played in pieces.
 constexpr int defaultBlockLength = 1024;
-
-template <typename Data>
-const Data* featureData (const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-        if (std::strcmp ((*feature)->URI, uri) == 0)
-            return static_cast<const Data*> ((*feature)->data);
-    return nullptr;
-}
 
 // The nominal block length from the host's options, else the maximum, else the default.
 int blockLengthFrom (const LV2_Options_Option* options, const LV2_URID_Map& map)
@@ -43,7 +35,7 @@ int blockLengthFrom (const LV2_Options_Option* options, const LV2_URID_Map& map)
     return found > 0 && found <= (1 << 20) ? found : defaultBlockLength;
 }
 
-// Whether a port's value differs from the last one applied (NaN counts as itself).
+// Whether a port's value differs from the one seen before (NaN counts as itself).
 bool changed (float now, float before) noexcept
 {
     return ! kestrand::exactlyEqual (now, before) && ! (std::isnan (now) && std::isnan (before));
@@ -59,10 +51,10 @@ float decibels (float level) noexcept
 
 std::unique_ptr<Plugin> Plugin::create (double sampleRate, const LV2_Feature* const* features)
 {
-    const auto* map = featureData<LV2_URID_Map> (features, LV2_URID__map);
+    const auto* map = featureData<const LV2_URID_Map> (features, LV2_URID__map);
     if (map == nullptr || ! (sampleRate > 0.0))
         return nullptr;
-    const auto* options = featureData<LV2_Options_Option> (features, LV2_OPTIONS__options);
+    const auto* options = featureData<const LV2_Options_Option> (features, LV2_OPTIONS__options);
     return std::make_unique<Plugin> (sampleRate, blockLengthFrom (options, *map), *map);
 }
 
@@ -74,14 +66,20 @@ Plugin::Plugin (double sampleRate, int blockLengthToUse, const LV2_URID_Map& map
             return std::make_unique<KestrandProcessor>();
         }()),
     blockLength (blockLengthToUse),
-    stateKey (map.map (map.handle, (juce::String (KESTRAND_LV2_URI) + stateSuffix).toRawUTF8())),
-    atomString (map.map (map.handle, LV2_ATOM__String))
+    urids { map.map (map.handle, (juce::String (KESTRAND_LV2_URI) + stateSuffix).toRawUTF8()), map.map (map.handle, LV2_ATOM__String),
+            map.map (map.handle, automateFinalize), map.map (map.handle, automateParameter), map.map (map.handle, automateValue) }
 {
+    auto forgeMap = map;
+    lv2_atom_forge_init (&forge, &forgeMap);
+
     for (std::size_t row = 0; row < parameterTable.size(); ++row)
     {
         parameters[row] = kestrand->parameters.getParameter (parameterTable[row].id);
-        lastPortValues[row].store (parameterTable[row].defaultValue);
+        heldValues[row] = kestrand->parameters.getRawParameterValue (parameterTable[row].id);
+        portSeen[row] = parameterTable[row].defaultValue;
+        hostHas[row] = parameterTable[row].defaultValue;
     }
+    // The rate never changes for an instance: the processor is prepared once, here.
     kestrand->setRateAndBufferSizeDetails (sampleRate, blockLength);
     kestrand->prepareToPlay (sampleRate, blockLength);
     midi.ensureSize (256);
@@ -107,12 +105,15 @@ void Plugin::connect (std::uint32_t port, void* data) noexcept
         opennessPort = static_cast<float*> (data);
     else if (port == reverbLevel)
         reverbLevelPort = static_cast<float*> (data);
+    else if (port == notify)
+        notifyPort = static_cast<LV2_Atom_Sequence*> (data);
 }
 
 void Plugin::activate() noexcept
 {
-    // A freshly activated plug-in starts from silence.
-    kestrand->prepareToPlay (kestrand->getSampleRate(), blockLength);
+    // A freshly activated plug-in starts from silence, at the values the ports hold when the
+    // first block runs (hosts may set them after activating).
+    kestrand->startFromSilence();
 }
 
 void Plugin::run (std::uint32_t frames) noexcept
@@ -121,7 +122,7 @@ void Plugin::run (std::uint32_t frames) noexcept
         if (const bool offline = *freeWheelingPort > 0.0f; offline != kestrand->isNonRealtime())
             kestrand->setNonRealtime (offline);
 
-    readParameterPorts();
+    applyPorts();
 
     if (std::find (inputs.begin(), inputs.end(), nullptr) == inputs.end()
         && std::find (outputs.begin(), outputs.end(), nullptr) == outputs.end())
@@ -144,10 +145,16 @@ void Plugin::run (std::uint32_t frames) noexcept
         }
     }
 
+    reportChanges();
     publishReadings();
 }
 
-void Plugin::readParameterPorts() noexcept
+float Plugin::heldValue (std::size_t row) const noexcept
+{
+    return heldValues[row]->load (std::memory_order_relaxed);
+}
+
+void Plugin::applyPorts() noexcept
 {
     // While a whole sound is being written the ports wait; what they hold is applied after it.
     if (kestrand->loading.load())
@@ -156,20 +163,64 @@ void Plugin::readParameterPorts() noexcept
     for (std::size_t row = 0; row < parameterTable.size(); ++row)
     {
         const float* port = parameterPorts[row];
-        if (port == nullptr || ! changed (*port, lastPortValues[row].load (std::memory_order_relaxed)))
+        if (port == nullptr || ! changed (*port, portSeen[row]))
             continue;
-        lastPortValues[row].store (*port, std::memory_order_relaxed);
+        portSeen[row] = *port;
 
-        auto& parameter = *parameters[row];
-        const float plain = parameterTable[row].isSwitch ? switchValue (*port) : *port;
-        const float normalised = parameter.convertTo0to1 (plain);
-        if (kestrand::exactlyEqual (parameter.getValue(), normalised))
-            continue;
-        // As a host's automation reaches a parameter: the value, then its listeners (the value
-        // the processor reads, the editor's controls); no gesture, and no message to the host.
-        parameter.setValue (normalised);
-        parameter.sendValueChangedMessageToListeners (normalised);
+        // The editor holds this parameter in a gesture: it, not the port, has the value now,
+        // and it writes the port at every step.
+        if (! inGesture[row].load (std::memory_order_relaxed))
+        {
+            auto& parameter = *parameters[row];
+            const float plain = parameterTable[row].isSwitch ? switchValue (*port) : *port;
+            const float normalised = parameter.convertTo0to1 (plain);
+            // As a host's automation reaches a parameter in JUCE's own wrappers: the value, then
+            // its listeners (the value the processor reads, the editor's controls); no gesture,
+            // and nothing told back to the host.
+            if (! kestrand::exactlyEqual (parameter.getValue(), normalised))
+            {
+                parameter.setValue (normalised);
+                parameter.sendValueChangedMessageToListeners (normalised);
+            }
+        }
+        hostHas[row] = heldValue (row);
     }
+}
+
+void Plugin::reportChanges() noexcept
+{
+    if (notifyPort == nullptr)
+        return;
+
+    // The host gives the space it has in the port's size; what is written replaces it.
+    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<std::uint8_t*> (notifyPort), notifyPort->atom.size);
+    LV2_Atom_Forge_Frame sequence;
+    if (lv2_atom_forge_sequence_head (&forge, &sequence, 0) == 0)
+        return;
+
+    // A UI that is open tells the host itself; while a sound is being written, nothing is told.
+    if (openUis.load (std::memory_order_relaxed) == 0 && ! kestrand->loading.load())
+    {
+        for (std::size_t row = 0; row < parameterTable.size(); ++row)
+        {
+            const float value = heldValue (row);
+            if (! changed (value, hostHas[row]))
+                continue;
+
+            // Ardour's self-automation "finalize": the host sets its control of the port.
+            LV2_Atom_Forge_Frame message;
+            const bool written = lv2_atom_forge_frame_time (&forge, 0) != 0
+                                 && lv2_atom_forge_object (&forge, &message, 0, urids.finalize) != 0
+                                 && lv2_atom_forge_key (&forge, urids.parameter) != 0
+                                 && lv2_atom_forge_int (&forge, static_cast<std::int32_t> (parameterPort (row))) != 0
+                                 && lv2_atom_forge_key (&forge, urids.value) != 0 && lv2_atom_forge_float (&forge, value) != 0;
+            if (! written)
+                break;
+            lv2_atom_forge_pop (&forge, &message);
+            hostHas[row] = value;
+        }
+    }
+    lv2_atom_forge_pop (&forge, &sequence);
 }
 
 void Plugin::publishReadings() noexcept
@@ -184,14 +235,26 @@ void Plugin::publishReadings() noexcept
         *reverbLevelPort = decibels (kestrand->wetLevel.load (std::memory_order_relaxed));
 }
 
+void Plugin::uiOpened (bool open) noexcept
+{
+    openUis.fetch_add (open ? 1 : -1);
+}
+
+void Plugin::holdInGesture (std::size_t row, bool held) noexcept
+{
+    if (row < inGesture.size())
+        inGesture[row].store (held);
+}
+
 LV2_State_Status Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
-    // A host may set ports and save before any block has run: the state holds what they say.
-    readParameterPorts();
+    // What the processor holds, as the VST3 stores it; the processor copies its state safely
+    // while audio runs, and the ports are the host's to save.
     juce::MemoryBlock state;
     kestrand->getStateInformation (state);
     const auto text = state.toBase64Encoding();
-    return store (handle, stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, atomString, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    return store (handle, urids.stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, urids.atomString,
+                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
 LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
@@ -199,10 +262,10 @@ LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_Stat
     std::size_t size = 0;
     std::uint32_t type = 0;
     std::uint32_t flags = 0;
-    const auto* data = static_cast<const char*> (retrieve (handle, stateKey, &size, &type, &flags));
+    const auto* data = static_cast<const char*> (retrieve (handle, urids.stateKey, &size, &type, &flags));
     if (data == nullptr)
         return LV2_STATE_ERR_NO_PROPERTY;
-    if (type != atomString)
+    if (type != urids.atomString)
         return LV2_STATE_ERR_BAD_TYPE;
 
     juce::MemoryBlock state;

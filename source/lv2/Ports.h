@@ -8,9 +8,10 @@
 
 // The LV2 plug-in's ports, by index. The plug-in, its UI and the generated description all
 // count them from here: the stereo audio, one input control port per parameter of the table
-// (in table order, symbol = parameter id), the host's bypass and freewheeling switches, and the
-// readings the host may show. Symbols that existed before the parameters had ports keep their
-// names, so that hosts restoring older sessions find them.
+// (in table order, symbol = parameter id), the host's bypass and freewheeling switches, the
+// readings the host may show, and the notify port on which the plug-in tells a host without
+// its UI open about values that changed inside it. Symbols that existed before the parameters
+// had ports keep their names, so that hosts restoring older sessions find them.
 namespace kestrand::lv2
 {
 inline constexpr std::uint32_t audioInLeft = 0;
@@ -25,7 +26,8 @@ inline constexpr std::uint32_t latency = freeWheeling + 1;
 inline constexpr std::uint32_t inputLevel = latency + 1;
 inline constexpr std::uint32_t openness = inputLevel + 1;
 inline constexpr std::uint32_t reverbLevel = openness + 1;
-inline constexpr std::uint32_t portCount = reverbLevel + 1;
+inline constexpr std::uint32_t notify = reverbLevel + 1;
+inline constexpr std::uint32_t portCount = notify + 1;
 
 // The port of the table's row `row`, and the other way round.
 constexpr std::uint32_t parameterPort (std::size_t row) noexcept
@@ -57,4 +59,14 @@ constexpr float switchValue (float portValue) noexcept
 // the plug-in's state has always been stored under in LV2 sessions.
 inline constexpr const char* uiSuffix = ":UI";
 inline constexpr const char* stateSuffix = ":StateString";
+
+// Ardour's self-automation extension, which the notify port speaks: a plug-in that declares it
+// may send "finalize" with a port's index and a value, and Ardour sets its control of every
+// port marked as a controller to that value. Other hosts ignore the port.
+inline constexpr const char* automateCanWrite = "http://ardour.org/lv2/automate#canWriteAutomatation"; // Ardour's spelling
+inline constexpr const char* automateControl = "http://ardour.org/lv2/automate#automationControl";
+inline constexpr const char* automateController = "http://ardour.org/lv2/automate#automationController";
+inline constexpr const char* automateFinalize = "http://ardour.org/lv2/automate#finalize";
+inline constexpr const char* automateParameter = "http://ardour.org/lv2/automate#parameter";
+inline constexpr const char* automateValue = "http://ardour.org/lv2/automate#value";
 } // namespace kestrand::lv2

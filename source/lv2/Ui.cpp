@@ -4,11 +4,11 @@
 // The UI reaches the plug-in through the host's instance access; every value changed inside
 // the plug-in (the editor's knobs, a factory sound, a bank switch, an opened preset file, a
 // restored state) is written to the host's port for it, so the host's controls and automation
-// follow.
-
-#include "lv2/Plugin.h"
+// follow, and the editor's gestures are the host's touches.
 
 #include "engine/ExactlyEqual.h"
+#include "lv2/Features.h"
+#include "lv2/Plugin.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
@@ -16,20 +16,12 @@
 #include <lv2/ui/ui.h>
 
 #include <cstring>
+#include <string>
 
 namespace kestrand::lv2
 {
 namespace
 {
-template <typename Data>
-Data* featureData (const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-        if (std::strcmp ((*feature)->URI, uri) == 0)
-            return static_cast<Data*> ((*feature)->data);
-    return nullptr;
-}
-
 // The host's scale factor among its options, or `otherwise`.
 float scaleFactorFrom (const LV2_Options_Option* options, const LV2_URID_Map* map, float otherwise)
 {
@@ -55,6 +47,7 @@ void claimMessageThread()
 class Ui final : public juce::Component, private juce::AudioProcessorListener, private juce::ComponentListener
 {
 public:
+    // What the host offers the UI.
     struct Host
     {
         LV2UI_Write_Function write;
@@ -67,25 +60,34 @@ public:
     Ui (Plugin& pluginToShow, void* parentWindow, const Host& hostToTell, float scale) :
         plugin (pluginToShow), host (hostToTell), scaleFactor (scale)
     {
+        // One editor per instance: a second UI of the same instance is refused.
+        if (plugin.processor().getActiveEditor() != nullptr)
+            return;
         editor.reset (plugin.processor().createEditorIfNeeded());
         if (editor == nullptr)
             return;
+
         setOpaque (true);
         addAndMakeVisible (*editor);
+        // As JUCE's own wrappers hand the host's scale to the editor.
         editor->setScaleFactor (scaleFactor);
-        setSize (editor->getScreenBounds().getWidth(), editor->getScreenBounds().getHeight());
+        fitEditor();
         addToDesktop (0, parentWindow);
         setVisible (true);
         editor->addComponentListener (this);
         plugin.processor().addListener (this);
-        requestHostSize();
+        plugin.uiOpened (true);
     }
 
     ~Ui() override
     {
+        if (editor == nullptr)
+            return;
         plugin.processor().removeListener (this);
-        if (editor != nullptr)
-            editor->removeComponentListener (this);
+        for (std::size_t row = 0; row < parameterTable.size(); ++row)
+            plugin.holdInGesture (row, false);
+        plugin.uiOpened (false);
+        editor->removeComponentListener (this);
         editor.reset();
     }
 
@@ -97,14 +99,17 @@ public:
     void idle()
     {
         claimMessageThread();
-        // At most a millisecond of the host's time: the messages that are waiting, then back.
+        // At most about a millisecond of the host's time: the messages that are waiting.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
+        // After the UI opens and after a state restore on another thread: every value the host
+        // does not hold.
         if (const int restored = plugin.restoreCount(); restored != restoresTold || ! toldOnce)
         {
             restoresTold = restored;
             toldOnce = true;
-            tellHostEveryValue();
+            for (std::size_t row = 0; row < parameterTable.size(); ++row)
+                tellHostIfNew (row);
         }
     }
 
@@ -126,44 +131,34 @@ public:
         {
             scaleFactor = scale;
             editor->setScaleFactor (scaleFactor);
-            requestHostSize();
         }
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
 private:
-    // The plug-in's value of a table row, as its port holds it.
-    float currentValue (std::size_t row) const
+    void tellHostIfNew (std::size_t row)
     {
-        return plugin.processor().parameters.getRawParameterValue (parameterTable[row].id)->load();
-    }
-
-    void tellHost (std::size_t row, float value)
-    {
+        const float value = plugin.processor().parameters.getRawParameterValue (parameterTable[row].id)->load();
+        if (hostKnows[row] && kestrand::exactlyEqual (hostValues[row], value))
+            return;
         hostValues[row] = value;
         hostKnows[row] = true;
         host.write (host.controller, parameterPort (row), sizeof (float), 0, &value);
     }
 
-    // After the UI opens and after a state restore: every value the host does not hold yet.
-    void tellHostEveryValue()
+    // The parameter's row, for the processor's parameter indices (table order).
+    static bool isRow (int parameterIndex)
     {
-        for (std::size_t row = 0; row < parameterTable.size(); ++row)
-            if (const float value = currentValue (row); ! hostKnows[row] || ! kestrand::exactlyEqual (hostValues[row], value))
-                tellHost (row, value);
+        return parameterIndex >= 0 && static_cast<std::size_t> (parameterIndex) < parameterTable.size();
     }
 
-    static std::size_t rowOf (int parameterIndex) { return static_cast<std::size_t> (parameterIndex); }
-
+    // Told by the processor whenever a value changes inside the plug-in. A change on another
+    // thread (a restore there) is told from idle().
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float) override
     {
-        // A restore on another thread is told from idle(), on the host's UI thread.
-        if (! juce::MessageManager::getInstance()->isThisTheMessageThread() || rowOf (parameterIndex) >= parameterTable.size())
-            return;
-        const auto row = rowOf (parameterIndex);
-        if (const float value = currentValue (row); ! hostKnows[row] || ! kestrand::exactlyEqual (hostValues[row], value))
-            tellHost (row, value);
+        if (isRow (parameterIndex) && juce::MessageManager::getInstance()->isThisTheMessageThread())
+            tellHostIfNew (static_cast<std::size_t> (parameterIndex));
     }
 
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override { touch (parameterIndex, true); }
@@ -174,18 +169,23 @@ private:
 
     void touch (int parameterIndex, bool grabbed)
     {
-        if (host.touch != nullptr && juce::MessageManager::getInstance()->isThisTheMessageThread()
-            && rowOf (parameterIndex) < parameterTable.size())
-            host.touch->touch (host.touch->handle, parameterPort (rowOf (parameterIndex)), grabbed);
+        if (! isRow (parameterIndex) || ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+        const auto row = static_cast<std::size_t> (parameterIndex);
+        plugin.holdInGesture (row, grabbed);
+        if (host.touch != nullptr)
+            host.touch->touch (host.touch->handle, parameterPort (row), grabbed);
     }
 
     void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
     {
         if (wasResized)
-            requestHostSize();
+            fitEditor();
     }
 
-    void requestHostSize()
+    // This window takes the editor's size as shown (with the host's scale), and asks the host
+    // for it.
+    void fitEditor()
     {
         const auto size = getLocalArea (editor.get(), editor->getLocalBounds());
         setSize (size.getWidth(), size.getHeight());
@@ -244,26 +244,32 @@ const LV2_Options_Interface optionsInterface { [] (LV2_Handle, LV2_Options_Optio
                                                    return LV2_OPTIONS_SUCCESS;
                                                } };
 
-const LV2UI_Descriptor descriptor { KESTRAND_LV2_URI ":UI", instantiate,
-                                    [] (LV2UI_Handle handle)
-                                    {
-                                        claimMessageThread();
-                                        delete static_cast<Ui*> (handle);
-                                    },
-                                    [] (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
-                                    { ui (handle).portEvent (port, size, format, buffer); },
-                                    [] (const char* uri) -> const void*
-                                    {
-                                        if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
-                                            return &idleInterface;
-                                        if (std::strcmp (uri, LV2_OPTIONS__interface) == 0)
-                                            return &optionsInterface;
-                                        return nullptr;
-                                    } };
+// The UI's descriptor, under the URI the description gives it.
+const LV2UI_Descriptor& descriptor()
+{
+    static const std::string uri = std::string (KESTRAND_LV2_URI) + uiSuffix;
+    static const LV2UI_Descriptor described { uri.c_str(), instantiate,
+                                              [] (LV2UI_Handle handle)
+                                              {
+                                                  claimMessageThread();
+                                                  delete static_cast<Ui*> (handle);
+                                              },
+                                              [] (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+                                              { ui (handle).portEvent (port, size, format, buffer); },
+                                              [] (const char* extension) -> const void*
+                                              {
+                                                  if (std::strcmp (extension, LV2_UI__idleInterface) == 0)
+                                                      return &idleInterface;
+                                                  if (std::strcmp (extension, LV2_OPTIONS__interface) == 0)
+                                                      return &optionsInterface;
+                                                  return nullptr;
+                                              } };
+    return described;
+}
 } // namespace
 } // namespace kestrand::lv2
 
 LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
-    return index == 0 ? &kestrand::lv2::descriptor : nullptr;
+    return index == 0 ? &kestrand::lv2::descriptor() : nullptr;
 }

@@ -131,6 +131,11 @@ void KestrandProcessor::setNonRealtime (bool offline) noexcept
     AudioProcessor::setNonRealtime (offline);
 }
 
+void KestrandProcessor::startFromSilence() noexcept
+{
+    resetPendingFlag.store (true);
+}
+
 bool KestrandProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();

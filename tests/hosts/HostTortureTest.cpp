@@ -4,6 +4,7 @@
 #include "testsupport/HostileParameters.h"
 #include "testsupport/MessageQueue.h"
 
+#include <cmath>
 #include <thread>
 
 using namespace testsupport;
@@ -73,15 +74,30 @@ void expectCleanRun (const HostDriver::Report& report, const Bundle& bundle, con
     EXPECT_EQ (report.automationAllocations, 0) << where << ": a parameter write allocated";
 }
 
+// The state the plug-in itself stored in an LV2 host's state (the host adds its ports).
+juce::String lv2PluginState (const juce::MemoryBlock& hostState)
+{
+    return hostState.toString().fromFirstOccurrenceOf (":StateString>", false, false).upToFirstOccurrenceOf ("]", false, false);
+}
+
 // Saving twice gives the same bytes, and a fresh instance restores them to the same bytes.
-void expectStateRoundTripsExactly (juce::AudioProcessor& plugin, juce::AudioPluginInstance& fresh)
+// `portsSaved` is false where an LV2 host cannot save its own ports: lilv writes no value for
+// a control port holding NaN (JUCE's LV2 hosting hands a NaN parameter value to the port
+// as it is), so that port cannot come back, and only the plug-in's own state is compared.
+void expectStateRoundTripsExactly (juce::AudioProcessor& plugin, juce::AudioPluginInstance& fresh, bool portsSaved = true)
 {
     const auto saved = saveState (plugin);
     ASSERT_GT (saved.getSize(), 0u);
     EXPECT_EQ (saveState (plugin), saved) << "two saves in a row differ";
 
     restoreState (fresh, saved);
-    EXPECT_EQ (saveState (fresh), saved) << "a restored state saves differently";
+    if (portsSaved)
+        EXPECT_EQ (saveState (fresh), saved) << "a restored state saves differently";
+    else
+    {
+        ASSERT_TRUE (lv2PluginState (saved).isNotEmpty()) << "no state of the plug-in's own in " << saved.toString();
+        EXPECT_EQ (lv2PluginState (saveState (fresh)), lv2PluginState (saved)) << "a restored state saves differently";
+    }
 }
 } // namespace
 
@@ -165,7 +181,7 @@ TEST_P (HostTorture, HostileParameterValuesLeaveAPlayableRestorableSound)
             silence.clear();
             plugin->processBlock (silence, midi); // some formats deliver the value with a block
             SCOPED_TRACE ((parameter->getName (100) + " set to " + juce::String (value)).toStdString());
-            expectStateRoundTripsExactly (*plugin, *fresh);
+            expectStateRoundTripsExactly (*plugin, *fresh, std::string (GetParam().format) != "LV2" || ! std::isnan (value));
         }
     }
 

@@ -131,6 +131,7 @@ public:
         {
             scaleFactor = scale;
             editor->setScaleFactor (scaleFactor);
+            fitEditor();
         }
     }
 

@@ -3,6 +3,7 @@
 #include "testsupport/HostedPlugin.h"
 #include "testsupport/HostileParameters.h"
 #include "testsupport/MessageQueue.h"
+#include "testsupport/ShownEditor.h"
 
 #include <cmath>
 #include <thread>
@@ -13,8 +14,9 @@ using namespace testsupport;
 // drive them: every common rate and block size with changes in the middle of a stream, short
 // blocks, mono where the format offers it, automation of every parameter every 32 samples,
 // hostile parameter texts and values, and state saved and restored on the host's message
-// thread while its audio thread runs. The format wrappers sit between host and processor
-// here, so what they add (parameter queues, port buffers, state chunks) is tested too.
+// thread while its audio thread runs, with the plug-in's editor open in a window all along. The
+// format wrappers sit between host and processor here, so what they add (parameter queues, port
+// buffers, state chunks, the editor's embedding) is tested too.
 namespace
 {
 constexpr double secondsPerSetting = 0.2;
@@ -107,8 +109,9 @@ TEST_P (HostTorture, EveryRateBlockSizeAndWidthWithAutomationKeepsTheOutputClean
     {
         auto plugin = load();
         ASSERT_NE (plugin, nullptr);
+        const ShownEditor editor (*plugin);
+        ASSERT_NE (editor.get(), nullptr);
         HostDriver driver (*plugin, static_cast<unsigned> (channels), bundleCode (GetParam()));
-        driver.betweenBlocks = [] { deliverPendingMessages(); };
 
         // The counter sees into the bundle: preparing sizes the delay memory.
         {
@@ -124,10 +127,11 @@ TEST_P (HostTorture, EveryRateBlockSizeAndWidthWithAutomationKeepsTheOutputClean
             continue;
         }
 
+        // Each setting is prepared on the message thread and played on an audio thread.
         for (const auto& [rate, blockSize] : shuffledHostSettings (static_cast<unsigned> (channels)))
         {
             ASSERT_TRUE (driver.prepare (rate, blockSize, channels));
-            driver.run (static_cast<int> (rate * secondsPerSetting));
+            playWhileServingMessages ([&, rate = rate] { driver.run (static_cast<int> (rate * secondsPerSetting)); });
         }
 
         expectCleanRun (driver.report(), GetParam(), std::to_string (channels) + " channel(s)");
@@ -168,6 +172,8 @@ TEST_P (HostTorture, HostileParameterValuesLeaveAPlayableRestorableSound)
     auto plugin = load();
     auto fresh = load();
     ASSERT_TRUE (plugin != nullptr && fresh != nullptr);
+    const ShownEditor editor (*plugin);
+    ASSERT_NE (editor.get(), nullptr);
     HostDriver driver (*plugin, 17, bundleCode (GetParam()));
     ASSERT_TRUE (driver.prepare (48000.0, 256, 2));
     juce::AudioBuffer<float> silence (2, 256);
@@ -179,13 +185,13 @@ TEST_P (HostTorture, HostileParameterValuesLeaveAPlayableRestorableSound)
         {
             parameter->setValueNotifyingHost (value);
             silence.clear();
-            plugin->processBlock (silence, midi); // some formats deliver the value with a block
+            playWhileServingMessages ([&] { plugin->processBlock (silence, midi); }); // some formats deliver the value with a block
             SCOPED_TRACE ((parameter->getName (100) + " set to " + juce::String (value)).toStdString());
             expectStateRoundTripsExactly (*plugin, *fresh, std::string (GetParam().format) != "LV2" || ! std::isnan (value));
         }
     }
 
-    driver.run (48000);
+    playWhileServingMessages ([&] { driver.run (48000); });
     expectCleanRun (driver.report(), GetParam(), "after hostile parameter values");
 }
 
@@ -200,6 +206,8 @@ TEST_P (HostTorture, StateTrafficOnTheMessageThreadWhileAudioRuns)
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
+    const ShownEditor editor (*plugin);
+    ASSERT_NE (editor.get(), nullptr);
     HostDriver driver (*plugin, 33, bundleCode (GetParam()));
     ASSERT_TRUE (driver.prepare (48000.0, 256, 2));
     const std::vector<juce::MemoryBlock> sounds { saveState (*plugin) };

@@ -9,6 +9,7 @@
 #include "testsupport/AllocationCounter.h"
 #include "testsupport/HostFloatingPoint.h"
 
+#include <lv2/atom/util.h>
 #include <lv2/units/units.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -32,7 +35,15 @@ struct Readings
     float latency = -1.0f, inputLevel = 0.0f, openness = -1.0f, reverbLevel = 0.0f;
 };
 
-// An instance with every port connected, as lv2file connects them.
+// A value the plug-in reported on its notify port: Ardour's self-automation "finalize".
+struct Report
+{
+    std::uint32_t port;
+    float value;
+};
+
+// An instance with every port connected, as lv2file connects them, and the notify port as
+// Ardour connects it.
 class Instance
 {
 public:
@@ -52,6 +63,7 @@ public:
         lilv_instance_connect_port (instance, lv2::inputLevel, &readings.inputLevel);
         lilv_instance_connect_port (instance, lv2::openness, &readings.openness);
         lilv_instance_connect_port (instance, lv2::reverbLevel, &readings.reverbLevel);
+        lilv_instance_connect_port (instance, lv2::notify, notifyBuffer.data());
         lilv_instance_activate (instance);
     }
 
@@ -70,11 +82,34 @@ public:
     // Runs `frames` frames of the two channels in place, from `start` on.
     void run (std::vector<float>& left, std::vector<float>& right, std::size_t start, std::uint32_t frames)
     {
+        // The notify port's space, as hosts give it before every run.
+        auto* notify = reinterpret_cast<LV2_Atom*> (notifyBuffer.data());
+        notify->type = 0;
+        notify->size = static_cast<std::uint32_t> (sizeof (notifyBuffer) - sizeof (LV2_Atom));
         lilv_instance_connect_port (instance, lv2::audioInLeft, left.data() + start);
         lilv_instance_connect_port (instance, lv2::audioInRight, right.data() + start);
         lilv_instance_connect_port (instance, lv2::audioOutLeft, left.data() + start);
         lilv_instance_connect_port (instance, lv2::audioOutRight, right.data() + start);
         lilv_instance_run (instance, frames);
+    }
+
+    // What the last run reported on the notify port.
+    std::vector<Report> reports (const lv2test::UridMap& urids) const
+    {
+        const auto urid = [&] (const char* uri) { return urids.map().map (urids.map().handle, uri); };
+        std::vector<Report> found;
+        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (notifyBuffer.data());
+        LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+        {
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+            const LV2_Atom *port = nullptr, *value = nullptr;
+            if (object->body.otype == urid (lv2::automateFinalize))
+                lv2_atom_object_get (object, urid (lv2::automateParameter), &port, urid (lv2::automateValue), &value, 0);
+            if (port != nullptr && value != nullptr)
+                found.push_back ({ static_cast<std::uint32_t> (reinterpret_cast<const LV2_Atom_Int*> (port)->body),
+                                   reinterpret_cast<const LV2_Atom_Float*> (value)->body });
+        }
+        return found;
     }
 
     void set (const char* id, float value)
@@ -92,6 +127,7 @@ public:
 
 private:
     std::array<const LV2_Feature*, 2> features;
+    std::array<std::uint64_t, 512> notifyBuffer {}; // 64-bit aligned, as atoms are
 };
 
 // A take as hosts play it: an impulse in the left channel alone, silence, a burst in the right
@@ -115,6 +151,36 @@ protected:
     World world { lv2test::bundlePath() };
 
     void SetUp() override { ASSERT_NE (world.plugin(), nullptr) << "no plug-in " << KESTRAND_LV2_URI << " in " << lv2test::bundlePath(); }
+
+    // The state a host saves of the instance, as Turtle text (no port values).
+    std::string save (const Instance& plugin)
+    {
+        auto* map = const_cast<LV2_URID_Map*> (&urids.map());
+        LilvState* state = lilv_state_new_from_instance (world.plugin(), plugin.instance, map, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                         nullptr, 0, nullptr);
+        if (state == nullptr)
+            return {};
+        char* text =
+            lilv_state_to_string (world.get(), map, const_cast<LV2_URID_Unmap*> (&urids.unmap()), state, "urn:kestrand:saved", nullptr);
+        lilv_state_free (state);
+        std::string result = text != nullptr ? text : "";
+        lilv_free (text);
+        return result;
+    }
+
+    // The processor's state in the state string of a saved state, or nullptr.
+    static std::unique_ptr<juce::XmlElement> pluginStateIn (const std::string& turtle)
+    {
+        const auto key = std::string (KESTRAND_LV2_URI) + lv2::stateSuffix + "> \"";
+        const auto from = turtle.find (key);
+        if (from == std::string::npos)
+            return nullptr;
+        const auto start = from + key.size();
+        juce::MemoryBlock block;
+        if (! block.fromBase64Encoding (turtle.substr (start, turtle.find ('"', start) - start)))
+            return nullptr;
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    }
 
     // Whether port `port` says anything with `predicate`.
     bool hasValue (const LilvPort* port, const char* predicate)
@@ -255,26 +321,14 @@ TEST_F (Lv2Bundle, AControlPortChangeReachesTheBlockThatFollowsIt)
 // A session saved with the LV2 that JUCE's client built keeps the plug-in's state as base64
 // text under <URI>:StateString. Restored into this LV2, with the host's new ports at their
 // defaults (the old session has no values for them), it must come back whole: the nine
-// values, both banks and the selected bank, as the next save shows.
+// values, both banks and the selected bank, as the next save shows. With no UI open, the
+// plug-in reports the restored values the ports do not hold on its notify port, once.
 TEST_F (Lv2Bundle, AStateSavedByTheEarlierLv2ComesBackWhole)
 {
-    const auto decode = [] (const std::string& turtle)
-    {
-        const auto key = std::string (KESTRAND_LV2_URI) + lv2::stateSuffix + "> \"";
-        const auto from = turtle.find (key);
-        if (from == std::string::npos)
-            return std::string();
-        const auto start = from + key.size();
-        juce::MemoryBlock block;
-        block.fromBase64Encoding (turtle.substr (start, turtle.find ('"', start) - start));
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
-        return xml == nullptr ? std::string() : xml->toString (juce::XmlElement::TextFormat().singleLine()).toStdString();
-    };
-
     const auto fixture = juce::File (KESTRAND_LV2_FIXTURE).getChildFile ("state.ttl");
-    const auto saved = decode (fixture.loadFileAsString().toStdString());
-    ASSERT_FALSE (saved.empty()) << "the fixture holds no state string";
-    ASSERT_NE (saved.find ("selectedBank"), std::string::npos);
+    const auto saved = pluginStateIn (fixture.loadFileAsString().toStdString());
+    ASSERT_NE (saved, nullptr) << "the fixture holds no state string";
+    ASSERT_TRUE (saved->hasAttribute ("selectedBank"));
 
     Instance plugin (world, urids);
     ASSERT_NE (plugin.instance, nullptr);
@@ -287,14 +341,50 @@ TEST_F (Lv2Bundle, AStateSavedByTheEarlierLv2ComesBackWhole)
     std::vector<float> left (512, 0.0f), right (512, 0.0f);
     plugin.run (left, right, 0, 512);
 
-    LilvState* again = lilv_state_new_from_instance (world.plugin(), plugin.instance, const_cast<LV2_URID_Map*> (&urids.map()), nullptr,
-                                                     nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
-    ASSERT_NE (again, nullptr);
-    char* text = lilv_state_to_string (world.get(), const_cast<LV2_URID_Map*> (&urids.map()), const_cast<LV2_URID_Unmap*> (&urids.unmap()),
-                                       again, "urn:kestrand:saved", nullptr);
-    lilv_state_free (again);
-    ASSERT_NE (text, nullptr);
-    const auto resaved = decode (text);
-    lilv_free (text);
-    EXPECT_EQ (resaved, saved) << "restoring the earlier LV2's state and saving it again changed it";
+    const auto resaved = pluginStateIn (save (plugin));
+    ASSERT_NE (resaved, nullptr);
+    EXPECT_TRUE (resaved->isEquivalentTo (saved.get(), false)) << "restoring the earlier LV2's state and saving it again changed it";
+
+    std::map<std::uint32_t, float> expected;
+    for (std::size_t row = 0; row < parameterTable.size(); ++row)
+        if (const auto* value = saved->getChildByAttribute ("id", parameterTable[row].id);
+            value != nullptr && static_cast<float> (value->getDoubleAttribute ("value")) != plugin.controls[row])
+            expected[lv2::parameterPort (row)] = static_cast<float> (value->getDoubleAttribute ("value"));
+    ASSERT_FALSE (expected.empty()) << "the fixture holds only defaults";
+    std::map<std::uint32_t, float> reported;
+    for (const auto& report : plugin.reports (urids))
+        reported[report.port] = report.value;
+    EXPECT_EQ (reported, expected) << "the notify port does not report the restored values the ports do not hold";
+
+    plugin.run (left, right, 0, 512);
+    EXPECT_TRUE (plugin.reports (urids).empty()) << "a value was reported twice";
+}
+
+// LV2 lets a host save while run() runs: every state saved meanwhile is a whole one that
+// restores, and run() goes on applying its ports.
+TEST_F (Lv2Bundle, SavesWhileAudioRunsAndItsPortsChange)
+{
+    Instance plugin (world, urids);
+    ASSERT_NE (plugin.instance, nullptr);
+    std::atomic<bool> stop { false };
+    std::thread audio (
+        [&]
+        {
+            std::vector<float> left (256, 0.1f), right (256, -0.1f);
+            for (int block = 0; ! stop.load(); ++block)
+            {
+                plugin.set (parameterIds::mix, block % 2 == 0 ? 0.2f : 0.7f);
+                plugin.set (parameterIds::bloom, static_cast<float> (100 + block % 500));
+                plugin.run (left, right, 0, 256);
+            }
+        });
+
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto state = pluginStateIn (save (plugin));
+        ASSERT_NE (state, nullptr) << "round " << round;
+        EXPECT_EQ (state->getNumChildElements() >= static_cast<int> (parameterTable.size()), true) << "round " << round;
+    }
+    stop.store (true);
+    audio.join();
 }

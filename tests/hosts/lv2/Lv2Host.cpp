@@ -40,10 +40,10 @@ void loadBundle (LilvWorld* world, std::string path)
 
 World::World (const std::string& path) : world (lilv_world_new())
 {
-    // The specifications the description refers to, as lv2-dev installs them; no other plug-in.
-    for (const char* specification : { "core", "port-groups", "port-props", "units", "ui", "state", "urid", "options", "buf-size" })
-        loadBundle (world, std::string ("/usr/lib/lv2/") + specification + ".lv2");
-    lilv_world_load_specifications (world);
+    // The vocabularies the description refers to, as lv2-dev installs them; no other plug-in.
+    for (const char* vocabulary : { "core", "port-groups", "port-props", "units", "ui", "state", "urid", "options", "buf-size", "atom" })
+        loadBundle (world, std::string ("/usr/lib/lv2/") + vocabulary + ".lv2");
+    lilv_world_load_specifications (world); // lilv's name for loading the vocabularies' data
     lilv_world_load_plugin_classes (world);
     loadBundle (world, path);
     kestrand = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri (KESTRAND_LV2_URI));

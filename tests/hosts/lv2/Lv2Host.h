@@ -29,7 +29,7 @@ private:
     LV2_Feature mapFeature;
 };
 
-// The bundle loaded into a lilv world of its own, with the LV2 specifications Debian installs.
+// The bundle loaded into a lilv world of its own, with the LV2 vocabularies Debian installs.
 class World
 {
 public:

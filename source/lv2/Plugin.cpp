@@ -76,7 +76,7 @@ Plugin::Plugin (double sampleRate, int blockLengthToUse, const LV2_URID_Map& map
     {
         parameters[row] = kestrand->parameters.getParameter (parameterTable[row].id);
         heldValues[row] = kestrand->parameters.getRawParameterValue (parameterTable[row].id);
-        portSeen[row] = parameterTable[row].defaultValue;
+        portSeen[row].store (parameterTable[row].defaultValue);
         hostHas[row] = parameterTable[row].defaultValue;
     }
     // The rate never changes for an instance: the processor is prepared once, here.
@@ -154,6 +154,18 @@ float Plugin::heldValue (std::size_t row) const noexcept
     return heldValues[row]->load (std::memory_order_relaxed);
 }
 
+float Plugin::heldFor (std::size_t row, float portValue) const noexcept
+{
+    const auto& parameter = *parameters[row];
+    const float plain = parameterTable[row].isSwitch ? switchValue (portValue) : portValue;
+    return parameter.convertFrom0to1 (parameter.convertTo0to1 (plain));
+}
+
+bool Plugin::portHolds (std::size_t row, float value) const noexcept
+{
+    return kestrand::exactlyEqual (heldFor (row, portSeen[row].load (std::memory_order_relaxed)), value);
+}
+
 void Plugin::applyPorts() noexcept
 {
     // While a whole sound is being written the ports wait; what they hold is applied after it.
@@ -163,20 +175,19 @@ void Plugin::applyPorts() noexcept
     for (std::size_t row = 0; row < parameterTable.size(); ++row)
     {
         const float* port = parameterPorts[row];
-        if (port == nullptr || ! changed (*port, portSeen[row]))
+        if (port == nullptr || ! changed (*port, portSeen[row].load (std::memory_order_relaxed)))
             continue;
-        portSeen[row] = *port;
+        portSeen[row].store (*port, std::memory_order_relaxed);
 
         // The editor holds this parameter in a gesture: it, not the port, has the value now,
         // and it writes the port at every step.
         if (! inGesture[row].load (std::memory_order_relaxed))
         {
             auto& parameter = *parameters[row];
-            const float plain = parameterTable[row].isSwitch ? switchValue (*port) : *port;
-            const float normalised = parameter.convertTo0to1 (plain);
+            const float normalised = parameter.convertTo0to1 (parameterTable[row].isSwitch ? switchValue (*port) : *port);
             // As a host's automation reaches a parameter in JUCE's own wrappers: the value, then
             // its listeners (the value the processor reads, the editor's controls); no gesture,
-            // and nothing told back to the host.
+            // and nothing told back to the host (the UI sees that the port holds it).
             if (! kestrand::exactlyEqual (parameter.getValue(), normalised))
             {
                 parameter.setValue (normalised);

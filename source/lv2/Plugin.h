@@ -52,6 +52,13 @@ public:
     void uiOpened (bool open) noexcept;
     void holdInGesture (std::size_t row, bool held) noexcept;
 
+    // The value a parameter holds when its port says `portValue` (on the parameter's grid).
+    float heldFor (std::size_t row, float portValue) const noexcept;
+
+    // Whether the port of a table row, as run() last saw it, already says `value`: a change
+    // that came from the port is not told back to the host.
+    bool portHolds (std::size_t row, float value) const noexcept;
+
 private:
     void applyPorts() noexcept;
     void reportChanges() noexcept;
@@ -73,9 +80,9 @@ private:
     std::array<juce::RangedAudioParameter*, parameterCount> parameters {};
     std::array<std::atomic<float>*, parameterCount> heldValues {};
 
-    // Audio thread only: each port as run() last saw it, and each parameter's value as the
-    // host last had it (what a port set, or what run() reported).
-    std::array<float, parameterCount> portSeen {};
+    // Each port as run() last saw it (written by run(), read by the UI), and, for run() alone,
+    // each parameter's value as the host last had it (what a port set, or what run() reported).
+    std::array<std::atomic<float>, parameterCount> portSeen {};
     std::array<float, parameterCount> hostHas {};
 
     std::array<std::atomic<bool>, parameterCount> inGesture {};

@@ -138,10 +138,12 @@ public:
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
 private:
+    // Writes a parameter's value to the host's port unless the host holds it already: the port
+    // as run() last saw it, or as the host last said, means that value.
     void tellHostIfNew (std::size_t row)
     {
         const float value = plugin.processor().parameters.getRawParameterValue (parameterTable[row].id)->load();
-        if (hostKnows[row] && kestrand::exactlyEqual (hostValues[row], value))
+        if (plugin.portHolds (row, value) || (hostKnows[row] && kestrand::exactlyEqual (plugin.heldFor (row, hostValues[row]), value)))
             return;
         hostValues[row] = value;
         hostKnows[row] = true;
@@ -154,8 +156,9 @@ private:
         return parameterIndex >= 0 && static_cast<std::size_t> (parameterIndex) < parameterTable.size();
     }
 
-    // Told by the processor whenever a value changes inside the plug-in. A change on another
-    // thread (a restore there) is told from idle().
+    // Told by the processor whenever a parameter changes: inside the plug-in, or from its port
+    // (which the port then holds). On another thread, the change is run() applying a port (the
+    // host holds it) or a restore there, which idle() tells.
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float) override
     {
         if (isRow (parameterIndex) && juce::MessageManager::getInstance()->isThisTheMessageThread())

@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "parameters/ParameterTable.h"
-#include "testsupport/HostDriver.h"
 #include "testsupport/HostedPlugin.h"
 #include "testsupport/MessageQueue.h"
 #include "testsupport/ShownEditor.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
-// The LV2's editor as JUCE's LV2 hosting shows it: an X11 UI embedded in the host's window,
-// run from the host's idle calls, told the host's scale, opened and closed as often as the host
-// likes while audio runs, and writing to the host's ports what changes inside the plug-in.
+// The LV2's editor as JUCE's LV2 hosting shows it: an X11 UI embedded in the host's window, run
+// from the host's idle calls, writing to the host's ports what changes inside the plug-in.
+// (Opening and closing it, and the host's scale, are tried in a plain C host in
+// lv2/Lv2UiTest.cpp. JUCE 7's and 8's XEmbedComponent, which embeds the window here, answers a
+// change of the embedded window's configuration with a call to itself that it leaves for the
+// next message loop, and does not take it back when it is deleted: an editor closed while the
+// embedding still settles, within about a second of opening it, can crash JUCE's host.)
 namespace
 {
 using namespace testsupport;
@@ -87,34 +89,6 @@ protected:
 };
 } // namespace
 
-TEST_F (Lv2Editor, OpensAndClosesAsOftenAsTheHostLikesWhileAudioRuns)
-{
-    HostDriver driver (*plugin, 5, loadedLibraryCode (lv2().path));
-    ASSERT_TRUE (driver.prepare (48000.0, 256, 2));
-    std::atomic<bool> stop { false };
-    std::thread audio (
-        [&]
-        {
-            while (! stop.load())
-                driver.run (256);
-        });
-
-    for (int round = 0; round < 8; ++round)
-    {
-        const ShownEditor editor (*plugin);
-        ASSERT_NE (editor.get(), nullptr) << "round " << round;
-        serveMessages (150);
-        EXPECT_EQ (editor.get()->getWidth(), 1080) << "round " << round;
-        EXPECT_EQ (editor.get()->getHeight(), 720) << "round " << round;
-    }
-
-    stop.store (true);
-    audio.join();
-    EXPECT_FALSE (driver.report().faults.any());
-    EXPECT_EQ (driver.report().mostInOneBlock, 0) << "processBlock allocated with the editor open";
-    EXPECT_EQ (driver.report().automationAllocations, 0) << "a parameter write allocated with the editor open";
-}
-
 // A state whose values the host's ports do not hold (the earlier LV2's sessions keep none):
 // the open editor writes them to the host's ports, and the host's parameters show them.
 TEST_F (Lv2Editor, WritesTheValuesOfARestoredStateToTheHostsPorts)
@@ -128,7 +102,7 @@ TEST_F (Lv2Editor, WritesTheValuesOfARestoredStateToTheHostsPorts)
 
     const ShownEditor editor (*plugin);
     ASSERT_NE (editor.get(), nullptr);
-    serveMessages (100);
+    serveMessages (1000); // the embedding settles (see above)
 
     plugin->setStateInformation (stateText.toRawUTF8(), static_cast<int> (stateText.getNumBytesAsUTF8()));
     serveMessages (200);
@@ -141,23 +115,5 @@ TEST_F (Lv2Editor, WritesTheValuesOfARestoredStateToTheHostsPorts)
         const auto& parameter = kestrand::parameterTable[row];
         const float expected = (restored.at (parameter.id) - parameter.minimum) / (parameter.maximum - parameter.minimum);
         EXPECT_NEAR (shown[row]->getValue(), expected, 1.0e-6f) << parameter.name << " does not show the restored value";
-    }
-}
-
-// The host's scale reaches the editor, which asks the host for the scaled size. (Closing an
-// editor whose embedded window changed size makes JUCE 7's and 8's XEmbedComponent leave a
-// call behind for the next message loop on the component it deletes, so the editor closes
-// last here, with no message served after it.)
-TEST_F (Lv2Editor, FollowsTheHostsScaleFactor)
-{
-    const ShownEditor editor (*plugin);
-    ASSERT_NE (editor.get(), nullptr);
-    serveMessages (100);
-    for (const float scale : { 2.0f, 1.5f })
-    {
-        editor.get()->setScaleFactor (scale);
-        serveMessages (100);
-        EXPECT_EQ (editor.get()->getWidth(), juce::roundToInt (1080 * scale)) << "at scale " << scale;
-        EXPECT_EQ (editor.get()->getHeight(), juce::roundToInt (720 * scale)) << "at scale " << scale;
     }
 }

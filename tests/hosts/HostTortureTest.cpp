@@ -14,9 +14,10 @@ using namespace testsupport;
 // drive them: every common rate and block size with changes in the middle of a stream, short
 // blocks, mono where the format offers it, automation of every parameter every 32 samples,
 // hostile parameter texts and values, and state saved and restored on the host's message
-// thread while its audio thread runs, with the plug-in's editor open in a window all along. The
-// format wrappers sit between host and processor here, so what they add (parameter queues, port
-// buffers, state chunks, the editor's embedding) is tested too.
+// thread while its audio thread runs, with the plug-in's editor open in a window (all along, but
+// for the LV2 in the test that prepares again and again). The format wrappers sit between host
+// and processor here, so what they add (parameter queues, port buffers, state chunks, the
+// editor's embedding) is tested too.
 namespace
 {
 constexpr double secondsPerSetting = 0.2;
@@ -109,8 +110,11 @@ TEST_P (HostTorture, EveryRateBlockSizeAndWidthWithAutomationKeepsTheOutputClean
     {
         auto plugin = load();
         ASSERT_NE (plugin, nullptr);
-        const ShownEditor editor (*plugin);
-        ASSERT_NE (editor.get(), nullptr);
+        // JUCE's LV2 hosting rebuilds the plug-in and its window at every prepareToPlay, and its
+        // XEmbedComponent can crash the host when it deletes a window that was configured
+        // shortly before (see HostEditorTest.cpp): the LV2's window stays closed here.
+        const auto editor = std::string (GetParam().format) == "LV2" ? nullptr : std::make_unique<ShownEditor> (*plugin);
+        ASSERT_TRUE (editor == nullptr || editor->get() != nullptr);
         HostDriver driver (*plugin, static_cast<unsigned> (channels), bundleCode (GetParam()));
 
         // The counter sees into the bundle: preparing sizes the delay memory.
@@ -172,10 +176,10 @@ TEST_P (HostTorture, HostileParameterValuesLeaveAPlayableRestorableSound)
     auto plugin = load();
     auto fresh = load();
     ASSERT_TRUE (plugin != nullptr && fresh != nullptr);
-    const ShownEditor editor (*plugin);
-    ASSERT_NE (editor.get(), nullptr);
     HostDriver driver (*plugin, 17, bundleCode (GetParam()));
     ASSERT_TRUE (driver.prepare (48000.0, 256, 2));
+    const ShownEditor editor (*plugin);
+    ASSERT_NE (editor.get(), nullptr);
     juce::AudioBuffer<float> silence (2, 256);
     juce::MidiBuffer midi;
 
@@ -206,10 +210,10 @@ TEST_P (HostTorture, StateTrafficOnTheMessageThreadWhileAudioRuns)
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    const ShownEditor editor (*plugin);
-    ASSERT_NE (editor.get(), nullptr);
     HostDriver driver (*plugin, 33, bundleCode (GetParam()));
     ASSERT_TRUE (driver.prepare (48000.0, 256, 2));
+    const ShownEditor editor (*plugin);
+    ASSERT_NE (editor.get(), nullptr);
     const std::vector<juce::MemoryBlock> sounds { saveState (*plugin) };
 
     std::atomic<bool> stop { false };

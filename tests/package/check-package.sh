@@ -4,7 +4,8 @@
 # root under the build folder (never the system's folders), it holds exactly the files of
 # files.txt beside this script, none naming the build or source folder or the builder's home;
 # its desktop entry is valid; each console program's --help is what its manual page holds; and
-# the installed LV2 and VST3 bundles pass the host tests that the build's own bundles pass.
+# the installed LV2 and VST3 bundles pass the host tests that the build's own bundles pass (the
+# LV2 also in the small lilv host and lv2file, its installed description read back).
 #
 #     tests/package/check-package.sh BUILD_FOLDER
 set -euo pipefail
@@ -15,6 +16,7 @@ build="$(cd "$1" && pwd)"
 package="$(ls "$build"/package/kestrand_*_amd64.deb)"
 root="$build/package-root"
 host_test="$(find "$build/tests/hosts" -name kestrand-host-test -type f -perm -u+x | head -n 1)"
+lv2_test="$(find "$build/tests/hosts" -name kestrand-lv2-test -type f -perm -u+x | head -n 1)"
 
 fail() { echo "check-package: $*" >&2; exit 1; }
 
@@ -45,6 +47,7 @@ done
 
 echo "-- host tests on the installed bundles"
 [ -n "$host_test" ] || fail "no kestrand-host-test in $build/tests/hosts"
+[ -n "$lv2_test" ] || fail "no kestrand-lv2-test in $build/tests/hosts"
 installed=(KESTRAND_VST3_BUNDLE="$root/usr/lib/vst3/Kestrand.vst3" KESTRAND_LV2_BUNDLE="$root/usr/lib/lv2/Kestrand.lv2")
 # The host test must take the bundles it is given: a missing one fails it.
 for format in VST3 LV2; do
@@ -53,5 +56,6 @@ for format in VST3 LV2; do
         fail "the host test passed on a missing bundle: it does not take KESTRAND_${format}_BUNDLE"
     fi
 done
-env "${installed[@]}" "$host_test" --gtest_filter='Bundles/*' --gtest_brief=1
+env "${installed[@]}" "$source/tests/hosts/with-display.sh" "$host_test" --gtest_filter='Bundles/*' --gtest_brief=1
+env "${installed[@]}" "$lv2_test" --gtest_brief=1
 echo "package checked: $package"

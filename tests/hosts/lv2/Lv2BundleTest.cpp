@@ -9,7 +9,6 @@
 #include "testsupport/AllocationCounter.h"
 #include "testsupport/HostFloatingPoint.h"
 
-#include <lv2/atom/util.h>
 #include <lv2/units/units.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,110 +24,10 @@
 namespace
 {
 using namespace kestrand;
+using lv2test::Instance;
 using lv2test::World;
 
-constexpr double rate = 48000.0;
-
-// The plug-in's readings: four numbers the instance writes to its output control ports.
-struct Readings
-{
-    float latency = -1.0f, inputLevel = 0.0f, openness = -1.0f, reverbLevel = 0.0f;
-};
-
-// A value the plug-in reported on its notify port: Ardour's self-automation "finalize".
-struct Report
-{
-    std::uint32_t port;
-    float value;
-};
-
-// An instance with every port connected, as lv2file connects them, and the notify port as
-// Ardour connects it.
-class Instance
-{
-public:
-    Instance (const World& world, const lv2test::UridMap& urids) : features { urids.feature(), nullptr }
-    {
-        instance = lilv_plugin_instantiate (world.plugin(), rate, features.data());
-        if (instance == nullptr)
-            return;
-        for (std::size_t row = 0; row < parameterTable.size(); ++row)
-        {
-            controls[row] = parameterTable[row].defaultValue;
-            lilv_instance_connect_port (instance, lv2::parameterPort (row), &controls[row]);
-        }
-        lilv_instance_connect_port (instance, lv2::enabled, &enabled);
-        lilv_instance_connect_port (instance, lv2::freeWheeling, &freeWheeling);
-        lilv_instance_connect_port (instance, lv2::latency, &readings.latency);
-        lilv_instance_connect_port (instance, lv2::inputLevel, &readings.inputLevel);
-        lilv_instance_connect_port (instance, lv2::openness, &readings.openness);
-        lilv_instance_connect_port (instance, lv2::reverbLevel, &readings.reverbLevel);
-        lilv_instance_connect_port (instance, lv2::notify, notifyBuffer.data());
-        lilv_instance_activate (instance);
-    }
-
-    ~Instance()
-    {
-        if (instance != nullptr)
-        {
-            lilv_instance_deactivate (instance);
-            lilv_instance_free (instance);
-        }
-    }
-
-    Instance (const Instance&) = delete;
-    Instance& operator= (const Instance&) = delete;
-
-    // Runs `frames` frames of the two channels in place, from `start` on.
-    void run (std::vector<float>& left, std::vector<float>& right, std::size_t start, std::uint32_t frames)
-    {
-        // The notify port's space, as hosts give it before every run.
-        auto* notify = reinterpret_cast<LV2_Atom*> (notifyBuffer.data());
-        notify->type = 0;
-        notify->size = static_cast<std::uint32_t> (sizeof (notifyBuffer) - sizeof (LV2_Atom));
-        lilv_instance_connect_port (instance, lv2::audioInLeft, left.data() + start);
-        lilv_instance_connect_port (instance, lv2::audioInRight, right.data() + start);
-        lilv_instance_connect_port (instance, lv2::audioOutLeft, left.data() + start);
-        lilv_instance_connect_port (instance, lv2::audioOutRight, right.data() + start);
-        lilv_instance_run (instance, frames);
-    }
-
-    // What the last run reported on the notify port.
-    std::vector<Report> reports (const lv2test::UridMap& urids) const
-    {
-        const auto urid = [&] (const char* uri) { return urids.map().map (urids.map().handle, uri); };
-        std::vector<Report> found;
-        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (notifyBuffer.data());
-        LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
-        {
-            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-            const LV2_Atom *port = nullptr, *value = nullptr;
-            if (object->body.otype == urid (lv2::automateFinalize))
-                lv2_atom_object_get (object, urid (lv2::automateParameter), &port, urid (lv2::automateValue), &value, 0);
-            if (port != nullptr && value != nullptr)
-                found.push_back ({ static_cast<std::uint32_t> (reinterpret_cast<const LV2_Atom_Int*> (port)->body),
-                                   reinterpret_cast<const LV2_Atom_Float*> (value)->body });
-        }
-        return found;
-    }
-
-    void set (const char* id, float value)
-    {
-        for (std::size_t row = 0; row < parameterTable.size(); ++row)
-            if (std::string_view (parameterTable[row].id) == id)
-                controls[row] = value;
-    }
-
-    LilvInstance* instance = nullptr;
-    std::array<float, parameterTable.size()> controls {};
-    float enabled = 1.0f;
-    float freeWheeling = 0.0f;
-    Readings readings;
-
-private:
-    std::array<const LV2_Feature*, 2> features;
-    std::array<std::uint64_t, 512> notifyBuffer {}; // 64-bit aligned, as atoms are
-};
+constexpr double rate = Instance::rate;
 
 // A take as hosts play it: an impulse in the left channel alone, silence, a burst in the right
 // channel alone with subnormals among exact zeros before it, and the tail ringing out.
@@ -166,20 +65,6 @@ protected:
         std::string result = text != nullptr ? text : "";
         lilv_free (text);
         return result;
-    }
-
-    // The processor's state in the state string of a saved state, or nullptr.
-    static std::unique_ptr<juce::XmlElement> pluginStateIn (const std::string& turtle)
-    {
-        const auto key = std::string (KESTRAND_LV2_URI) + lv2::stateSuffix + "> \"";
-        const auto from = turtle.find (key);
-        if (from == std::string::npos)
-            return nullptr;
-        const auto start = from + key.size();
-        juce::MemoryBlock block;
-        if (! block.fromBase64Encoding (turtle.substr (start, turtle.find ('"', start) - start)))
-            return nullptr;
-        return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
     }
 
     // Whether port `port` says anything with `predicate`.
@@ -326,7 +211,7 @@ TEST_F (Lv2Bundle, AControlPortChangeReachesTheBlockThatFollowsIt)
 TEST_F (Lv2Bundle, AStateSavedByTheEarlierLv2ComesBackWhole)
 {
     const auto fixture = juce::File (KESTRAND_LV2_FIXTURE).getChildFile ("state.ttl");
-    const auto saved = pluginStateIn (fixture.loadFileAsString().toStdString());
+    const auto saved = lv2test::pluginStateIn (fixture.loadFileAsString().toStdString());
     ASSERT_NE (saved, nullptr) << "the fixture holds no state string";
     ASSERT_TRUE (saved->hasAttribute ("selectedBank"));
 
@@ -341,7 +226,7 @@ TEST_F (Lv2Bundle, AStateSavedByTheEarlierLv2ComesBackWhole)
     std::vector<float> left (512, 0.0f), right (512, 0.0f);
     plugin.run (left, right, 0, 512);
 
-    const auto resaved = pluginStateIn (save (plugin));
+    const auto resaved = lv2test::pluginStateIn (save (plugin));
     ASSERT_NE (resaved, nullptr);
     EXPECT_TRUE (resaved->isEquivalentTo (saved.get(), false)) << "restoring the earlier LV2's state and saving it again changed it";
 
@@ -352,12 +237,12 @@ TEST_F (Lv2Bundle, AStateSavedByTheEarlierLv2ComesBackWhole)
             expected[lv2::parameterPort (row)] = static_cast<float> (value->getDoubleAttribute ("value"));
     ASSERT_FALSE (expected.empty()) << "the fixture holds only defaults";
     std::map<std::uint32_t, float> reported;
-    for (const auto& report : plugin.reports (urids))
+    for (const auto& report : plugin.reports())
         reported[report.port] = report.value;
     EXPECT_EQ (reported, expected) << "the notify port does not report the restored values the ports do not hold";
 
     plugin.run (left, right, 0, 512);
-    EXPECT_TRUE (plugin.reports (urids).empty()) << "a value was reported twice";
+    EXPECT_TRUE (plugin.reports().empty()) << "a value was reported twice";
 }
 
 // LV2 lets a host save while run() runs: every state saved meanwhile is a whole one that
@@ -381,7 +266,7 @@ TEST_F (Lv2Bundle, SavesWhileAudioRunsAndItsPortsChange)
 
     for (int round = 0; round < 200; ++round)
     {
-        const auto state = pluginStateIn (save (plugin));
+        const auto state = lv2test::pluginStateIn (save (plugin));
         ASSERT_NE (state, nullptr) << "round " << round;
         EXPECT_EQ (state->getNumChildElements() >= static_cast<int> (parameterTable.size()), true) << "round " << round;
     }

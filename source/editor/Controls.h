@@ -4,6 +4,8 @@
 // The editor's child controls, named once, and the tables keyed by them: the layout gives each
 // its rectangle, the words give each its caption, tooltip and screen-reader title.
 
+#include "parameters/ParameterTable.h"
+
 #include <array>
 #include <cstddef>
 
@@ -33,7 +35,21 @@ enum class Control
     outputKnob,
 };
 
-constexpr std::size_t controlCount = 18;
+// How many controls there are: the enumerators above, counted from the last.
+constexpr std::size_t controlCount = static_cast<std::size_t> (Control::outputKnob) + 1;
+
+// The large knobs, in the order they are added: where each sits and the parameter it turns.
+struct LargeKnob
+{
+    Control control;
+    const char* parameterId;
+};
+
+inline constexpr std::array<LargeKnob, 5> largeKnobs { { { Control::breathingKnob, parameterIds::breathing },
+                                                         { Control::spaceKnob, parameterIds::space },
+                                                         { Control::bloomKnob, parameterIds::bloom },
+                                                         { Control::warmthKnob, parameterIds::warmth },
+                                                         { Control::mixKnob, parameterIds::mix } } };
 
 template <typename Value>
 struct Row

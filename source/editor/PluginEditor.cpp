@@ -19,19 +19,6 @@ using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 namespace ids = kestrand::parameterIds;
 namespace words = kestrand::words;
 
-// The large knobs, in the order they are added: where each sits and the parameter it turns.
-struct LargeKnob
-{
-    Control control;
-    const char* parameterId;
-};
-
-constexpr std::array<LargeKnob, 5> largeKnobs { { { Control::breathingKnob, ids::breathing },
-                                                  { Control::spaceKnob, ids::space },
-                                                  { Control::bloomKnob, ids::bloom },
-                                                  { Control::warmthKnob, ids::warmth },
-                                                  { Control::mixKnob, ids::mix } } };
-
 constexpr int soundCount = static_cast<int> (kestrand::presets.size());
 
 juce::String tooltipFor (Control control)
@@ -133,8 +120,9 @@ KestrandEditor::KestrandEditor (KestrandProcessor& processorToEdit) :
     background = juce::ImageCache::getFromMemory (KestrandAssets::DovizurOduze_png, KestrandAssets::DovizurOduze_pngSize);
 
     for (std::size_t i = 0; i < knobs.size(); ++i)
-        knobAttachments[i] = bindKnob (knobs[i], largeKnobs[i].parameterId, layout::largeKnobTextBox,
-                                       juce::String (layout::lookUp (words::knobTooltips, largeKnobs[i].control)) + words::knobTooltipTail);
+        knobAttachments[i] = bindKnob (knobs[i], kestrand::layout::largeKnobs[i].parameterId, layout::largeKnobTextBox,
+                                       juce::String (layout::lookUp (words::knobTooltips, kestrand::layout::largeKnobs[i].control))
+                                           + words::knobTooltipTail);
 
     for (int index = 0; index < soundCount; ++index)
         presetBox.addItem (juce::String (kestrand::presets[static_cast<std::size_t> (index)].name).toLowerCase(), index + 1);
@@ -258,8 +246,8 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> KestrandEd
 
 juce::Component& KestrandEditor::control (kestrand::layout::Control which)
 {
-    for (std::size_t i = 0; i < largeKnobs.size(); ++i)
-        if (largeKnobs[i].control == which)
+    for (std::size_t i = 0; i < kestrand::layout::largeKnobs.size(); ++i)
+        if (kestrand::layout::largeKnobs[i].control == which)
             return knobs[i];
 
     switch (which)
@@ -281,7 +269,7 @@ juce::Component& KestrandEditor::control (kestrand::layout::Control which)
         case Control::spaceKnob:
         case Control::bloomKnob:
         case Control::warmthKnob:
-        case Control::mixKnob: break; // found in largeKnobs above
+        case Control::mixKnob: break; // found in kestrand::layout::largeKnobs above
     }
     jassertfalse;
     return presetBox;

@@ -130,8 +130,8 @@ private:
     KestrandProcessor& processorRef;
     juce::TooltipWindow tooltipWindow;
 
-    std::array<FineSlider, 5> knobs; // the large knobs, in the order of largeKnobs (PluginEditor.cpp)
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 5> knobAttachments;
+    std::array<FineSlider, kestrand::layout::largeKnobs.size()> knobs; // the large knobs, in the order of largeKnobs
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, kestrand::layout::largeKnobs.size()> knobAttachments;
     FineSlider sensitivityKnob;
     FineSlider outputKnob;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sensitivityAttachment;

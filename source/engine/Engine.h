@@ -233,11 +233,14 @@ public:
         return meterPeak;
     }
 
-    Readings readings() const noexcept { return { envelope, breathingGain, meter }; }
+    Readings readings() const noexcept { return { .envelope = envelope, .breathingGain = breathingGain, .meter = meter }; }
 
     // The settings as set, clamped.
     const Settings& clampedSettings() const noexcept { return settings; }
-    Targets targets() const noexcept { return { gainTarget, thresholdTarget, dampingTarget, outputGainTarget }; }
+    Targets targets() const noexcept
+    {
+        return { .decayGain = gainTarget, .threshold = thresholdTarget, .damping = dampingTarget, .outputGain = outputGainTarget };
+    }
     // Where the detector and the smoothed values stand now.
     SmoothedValues smoothedValues() const noexcept { return loadSmoothed(); }
     // Each line's damping filter state.
@@ -366,7 +369,14 @@ private:
     // The detector and the smoothed values, held in locals while a chunk runs.
     SmoothedValues loadSmoothed() const noexcept
     {
-        return { envelope, breathingGain, threshold, breathingAmount, wetMix, wetEnable, damping, outputGain };
+        return { .envelope = envelope,
+                 .breathingGain = breathingGain,
+                 .threshold = threshold,
+                 .breathingAmount = breathingAmount,
+                 .wetMix = wetMix,
+                 .wetEnable = wetEnable,
+                 .damping = damping,
+                 .outputGain = outputGain };
     }
 
     void storeSmoothed (const SmoothedValues& c) noexcept
@@ -383,21 +393,19 @@ private:
 
     SmoothingTargets smoothingTargets() const noexcept
     {
-        SmoothingTargets k {};
-        k.attackCoeff = attackCoeff;
-        k.releaseCoeff = releaseCoeff;
-        k.duckCoeff = duckCoeff;
-        k.bloomCoeff = bloomCoeff;
-        k.smoothCoeff = smoothCoeff;
-        k.threshold = thresholdTarget;
-        k.breathingAmount = settings.breathing;
-        k.wetMix = settings.mix;
-        k.wetEnable = wetEnableTarget();
-        k.damping = dampingTarget;
-        k.outputGain = outputGainTarget;
-        k.steadyDepth = network::breathingDepth * breathingAmount;
-        k.steadyWet = wetMix * wetEnable;
-        return k;
+        return { .attackCoeff = attackCoeff,
+                 .releaseCoeff = releaseCoeff,
+                 .duckCoeff = duckCoeff,
+                 .bloomCoeff = bloomCoeff,
+                 .smoothCoeff = smoothCoeff,
+                 .threshold = thresholdTarget,
+                 .breathingAmount = settings.breathing,
+                 .wetMix = settings.mix,
+                 .wetEnable = wetEnableTarget(),
+                 .damping = dampingTarget,
+                 .outputGain = outputGainTarget,
+                 .steadyDepth = network::breathingDepth * breathingAmount,
+                 .steadyWet = wetMix * wetEnable };
     }
 
     // The network step for the frames of a chunk, with the eight lines as the lanes of

@@ -100,33 +100,33 @@ struct EightLanes
 {
     Octet lines;
 
-    [[gnu::always_inline]] static EightLanes load (const float* values) noexcept
+    KESTRAND_INLINE static EightLanes load (const float* values) noexcept
     {
         EightLanes result;
         __builtin_memcpy (&result.lines, values, sizeof (Octet));
         return result;
     }
-    [[gnu::always_inline]] void store (float* values) const noexcept { __builtin_memcpy (values, &lines, sizeof (Octet)); }
+    KESTRAND_INLINE void store (float* values) const noexcept { __builtin_memcpy (values, &lines, sizeof (Octet)); }
 
-    [[gnu::always_inline]] static EightLanes pairs (Quad pair) noexcept
+    KESTRAND_INLINE static EightLanes pairs (Quad pair) noexcept
     {
         return { __builtin_shufflevector (pair, pair, 0, 1, 2, 3, 0, 1, 2, 3) };
     }
 
-    [[gnu::always_inline]] friend EightLanes operator+ (const EightLanes& a, const EightLanes& b) noexcept { return { a.lines + b.lines }; }
-    [[gnu::always_inline]] friend EightLanes operator- (const EightLanes& a, const EightLanes& b) noexcept { return { a.lines - b.lines }; }
-    [[gnu::always_inline]] friend EightLanes operator* (const EightLanes& a, const EightLanes& b) noexcept { return { a.lines * b.lines }; }
-    [[gnu::always_inline]] friend EightLanes operator* (const EightLanes& a, float b) noexcept { return { a.lines * b }; }
-    [[gnu::always_inline]] friend EightLanes operator* (float a, const EightLanes& b) noexcept { return { a * b.lines }; }
+    KESTRAND_INLINE friend EightLanes operator+ (const EightLanes& a, const EightLanes& b) noexcept { return { a.lines + b.lines }; }
+    KESTRAND_INLINE friend EightLanes operator- (const EightLanes& a, const EightLanes& b) noexcept { return { a.lines - b.lines }; }
+    KESTRAND_INLINE friend EightLanes operator* (const EightLanes& a, const EightLanes& b) noexcept { return { a.lines * b.lines }; }
+    KESTRAND_INLINE friend EightLanes operator* (const EightLanes& a, float b) noexcept { return { a.lines * b }; }
+    KESTRAND_INLINE friend EightLanes operator* (float a, const EightLanes& b) noexcept { return { a * b.lines }; }
 
-    [[gnu::always_inline]] EightLanes flushedBelow (int belowBits) const noexcept
+    KESTRAND_INLINE EightLanes flushedBelow (int belowBits) const noexcept
     {
         const OctetBits bits = reinterpret_cast<OctetBits> (lines);
         return { reinterpret_cast<Octet> (bits & ~((bits & 0x7fffffff) < belowBits)) };
     }
 
     template <int distance>
-    [[gnu::always_inline]] static EightLanes butterfly (const EightLanes& x) noexcept
+    KESTRAND_INLINE static EightLanes butterfly (const EightLanes& x) noexcept
     {
         const Octet v = x.lines;
         Octet first, second;

@@ -65,14 +65,14 @@ KESTRAND_INLINE FrameGains advance (SmoothedValues& c, const SmoothingTargets& k
     c.breathingGain += (target - c.breathingGain) * (target < c.breathingGain ? k.duckCoeff : k.bloomCoeff);
 
     if constexpr (steady)
-        return { c.breathingGain, k.steadyWet, c.outputGain };
+        return { .breathing = c.breathingGain, .wet = k.steadyWet, .output = c.outputGain };
 
     c.wetMix += (k.wetMix - c.wetMix) * k.smoothCoeff;
     c.wetEnable += (k.wetEnable - c.wetEnable) * k.smoothCoeff;
     c.damping += (k.damping - c.damping) * k.smoothCoeff;
     const float wet = c.wetMix * c.wetEnable;
     c.outputGain += (k.outputGain - c.outputGain) * static_cast<double> (k.smoothCoeff);
-    return { c.breathingGain, wet, c.outputGain };
+    return { .breathing = c.breathingGain, .wet = wet, .output = c.outputGain };
 }
 
 } // namespace kestrand

@@ -72,6 +72,9 @@ constexpr const ParameterRow* findParameter (std::string_view id) noexcept
 constexpr std::size_t patchSize = 7;
 using Patch = std::array<float, patchSize>;
 
+// The two comparison banks, A and B, each holding a patch.
+using Banks = std::array<Patch, 2>;
+
 inline constexpr std::array<const char*, patchSize> patchIds { parameterIds::breathing, parameterIds::space, parameterIds::bloom,
                                                                parameterIds::warmth,    parameterIds::mix,   parameterIds::sensitivity,
                                                                parameterIds::bypass };

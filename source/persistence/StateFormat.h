@@ -16,9 +16,6 @@
 namespace kestrand
 {
 
-// The two comparison banks, A and B.
-using Banks = std::array<Patch, 2>;
-
 // The names in a state document, as hosts' saved projects hold them. The root and PARAM
 // elements and their id and value attributes are the parameter tree's own.
 namespace stateNames

@@ -109,7 +109,7 @@ private:
     std::atomic<float>* rawValue (const char* id) const;
 
     juce::CriticalSection bankLock;
-    std::array<Patch, 2> banks {};
+    kestrand::Banks banks {};
 
     kestrand::Settings lastSettings;
 

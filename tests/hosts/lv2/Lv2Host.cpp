@@ -5,10 +5,20 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/port-groups/port-groups.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
+#include <lv2/units/units.h>
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace lv2test
 {
@@ -47,10 +57,25 @@ void loadBundle (LilvWorld* world, std::string path)
 
 World::World (const std::string& path) : world (lilv_world_new())
 {
-    // The vocabularies the description refers to, as lv2-dev installs them; no other plug-in.
-    for (const char* vocabulary : { "core", "port-groups", "port-props", "units", "ui", "state", "urid", "options", "buf-size", "atom" })
-        loadBundle (world, std::string ("/usr/lib/lv2/") + vocabulary + ".lv2");
-    lilv_world_load_specifications (world); // lilv's name for loading the vocabularies' data
+    // The vocabularies the description refers to, as lv2-dev installs them (their bundles, then
+    // the data their namespaces point to); no other plug-in.
+    const std::pair<const char*, const char*> vocabularies[] {
+        { "core", LV2_CORE_URI },
+        { "port-groups", LV2_PORT_GROUPS_URI },
+        { "port-props", LV2_PORT_PROPS_URI },
+        { "units", LV2_UNITS_URI },
+        { "ui", LV2_UI_URI },
+        { "state", LV2_STATE_URI },
+        { "urid", LV2_URID_URI },
+        { "options", LV2_OPTIONS_URI },
+        { "buf-size", LV2_BUF_SIZE_URI },
+        { "atom", LV2_ATOM_URI },
+    };
+    for (const auto& [folder, name] : vocabularies)
+    {
+        loadBundle (world, std::string ("/usr/lib/lv2/") + folder + ".lv2");
+        lilv_world_load_resource (world, uri (name));
+    }
     lilv_world_load_plugin_classes (world);
     loadBundle (world, path);
     kestrand = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri (KESTRAND_LV2_URI));

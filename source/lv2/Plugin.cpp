@@ -19,14 +19,20 @@ namespace
 // The block length prepared for when the host offers none; longer blocks are played in pieces.
 constexpr int defaultBlockLength = 1024;
 
-// The nominal block length from the host's options, else the maximum, else the default.
-int blockLengthFrom (const LV2_Options_Option* options, const LV2_URID_Map& map)
+// The URID of `uri`, or 0 (no URID) when the host maps none.
+LV2_URID mapped (const LV2_URID_Map* map, const char* uri)
 {
-    if (options == nullptr)
+    return map != nullptr ? map->map (map->handle, uri) : 0;
+}
+
+// The nominal block length from the host's options, else the maximum, else the default.
+int blockLengthFrom (const LV2_Options_Option* options, const LV2_URID_Map* map)
+{
+    if (options == nullptr || map == nullptr)
         return defaultBlockLength;
-    const LV2_URID atomInt = map.map (map.handle, LV2_ATOM__Int);
-    const LV2_URID nominal = map.map (map.handle, LV2_BUF_SIZE__nominalBlockLength);
-    const LV2_URID maximum = map.map (map.handle, LV2_BUF_SIZE__maxBlockLength);
+    const LV2_URID atomInt = mapped (map, LV2_ATOM__Int);
+    const LV2_URID nominal = mapped (map, LV2_BUF_SIZE__nominalBlockLength);
+    const LV2_URID maximum = mapped (map, LV2_BUF_SIZE__maxBlockLength);
     int found = 0;
     for (auto* option = options; option->key != 0; ++option)
         if (option->type == atomInt && option->size == sizeof (int32_t) && option->value != nullptr
@@ -51,14 +57,14 @@ float decibels (float level) noexcept
 
 std::unique_ptr<Plugin> Plugin::create (double sampleRate, const LV2_Feature* const* features)
 {
-    const auto* map = featureData<const LV2_URID_Map> (features, LV2_URID__map);
-    if (map == nullptr || ! (sampleRate > 0.0))
+    if (! (sampleRate > 0.0))
         return nullptr;
+    const auto* map = featureData<const LV2_URID_Map> (features, LV2_URID__map);
     const auto* options = featureData<const LV2_Options_Option> (features, LV2_OPTIONS__options);
-    return std::make_unique<Plugin> (sampleRate, blockLengthFrom (options, *map), *map);
+    return std::make_unique<Plugin> (sampleRate, blockLengthFrom (options, map), map);
 }
 
-Plugin::Plugin (double sampleRate, int blockLengthToUse, const LV2_URID_Map& map) :
+Plugin::Plugin (double sampleRate, int blockLengthToUse, const LV2_URID_Map* map) :
     kestrand (
         []
         {
@@ -66,11 +72,14 @@ Plugin::Plugin (double sampleRate, int blockLengthToUse, const LV2_URID_Map& map
             return std::make_unique<KestrandProcessor>();
         }()),
     blockLength (blockLengthToUse),
-    urids { map.map (map.handle, (juce::String (KESTRAND_LV2_URI) + stateSuffix).toRawUTF8()), map.map (map.handle, LV2_ATOM__String),
-            map.map (map.handle, automateFinalize), map.map (map.handle, automateParameter), map.map (map.handle, automateValue) }
+    urids { mapped (map, (juce::String (KESTRAND_LV2_URI) + stateSuffix).toRawUTF8()), mapped (map, LV2_ATOM__String),
+            mapped (map, automateFinalize), mapped (map, automateParameter), mapped (map, automateValue) }
 {
-    auto forgeMap = map;
-    lv2_atom_forge_init (&forge, &forgeMap);
+    if (map != nullptr)
+    {
+        auto forgeMap = *map;
+        lv2_atom_forge_init (&forge, &forgeMap);
+    }
 
     for (std::size_t row = 0; row < parameterTable.size(); ++row)
     {
@@ -200,7 +209,7 @@ void Plugin::applyPorts() noexcept
 
 void Plugin::reportChanges() noexcept
 {
-    if (notifyPort == nullptr)
+    if (notifyPort == nullptr || urids.finalize == 0)
         return;
 
     // The host gives the space it has in the port's size; what is written replaces it.
@@ -259,6 +268,9 @@ void Plugin::holdInGesture (std::size_t row, bool held) noexcept
 
 LV2_State_Status Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
+    if (urids.stateKey == 0)
+        return LV2_STATE_ERR_NO_FEATURE;
+
     // What the processor holds, as the VST3 stores it; the processor copies its state safely
     // while audio runs, and the ports are the host's to save.
     juce::MemoryBlock state;
@@ -270,6 +282,9 @@ LV2_State_Status Plugin::save (LV2_State_Store_Function store, LV2_State_Handle 
 
 LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
+    if (urids.stateKey == 0)
+        return LV2_STATE_ERR_NO_FEATURE;
+
     std::size_t size = 0;
     std::uint32_t type = 0;
     std::uint32_t flags = 0;

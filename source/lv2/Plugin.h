@@ -28,17 +28,20 @@ namespace kestrand::lv2
 class Plugin
 {
 public:
-    // Null when the host lacks a feature the plug-in needs (urid:map).
+    // Plays with whatever features the host offers; without urid:map (a host that offers none,
+    // such as lv2apply) it has no state and no notify messages, as such a host can use neither.
+    // Null for a sample rate it cannot play at.
     static std::unique_ptr<Plugin> create (double sampleRate, const LV2_Feature* const* features);
 
-    Plugin (double sampleRate, int blockLength, const LV2_URID_Map& map);
+    Plugin (double sampleRate, int blockLength, const LV2_URID_Map* map);
 
     // LV2's instantiation and audio functions, in their threading classes.
     void connect (std::uint32_t port, void* data) noexcept;
     void activate() noexcept;
     void run (std::uint32_t frames) noexcept;
 
-    // The state interface: save may run while audio runs, restore never does.
+    // The state interface: save may run while audio runs, restore never does. Without urid:map
+    // there is no key to store under: both say the feature is missing.
     LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 

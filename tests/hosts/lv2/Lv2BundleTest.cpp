@@ -83,11 +83,13 @@ TEST_F (Lv2Bundle, DescribesAControlPortForEveryParameterFromTheTable)
     const auto* plugin = world.plugin();
     EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (lilv_plugin_get_class (plugin))), LV2_CORE__ReverbPlugin);
 
+    // Nothing is required of a host: urid:map, for the state, is welcome but optional.
     LilvNodes* required = lilv_plugin_get_required_features (plugin);
-    ASSERT_NE (required, nullptr);
-    EXPECT_EQ (lilv_nodes_size (required), 1u) << "the plug-in requires more than urid:map";
-    EXPECT_TRUE (lilv_nodes_contains (required, world.uri (LV2_URID__map)));
+    EXPECT_EQ (lilv_nodes_size (required), 0u) << "the plug-in requires a host feature";
     lilv_nodes_free (required);
+    LilvNodes* optional = lilv_plugin_get_optional_features (plugin);
+    EXPECT_TRUE (lilv_nodes_contains (optional, world.uri (LV2_URID__map)));
+    lilv_nodes_free (optional);
 
     ASSERT_EQ (lilv_plugin_get_num_ports (plugin), lv2::portCount);
     std::vector<std::string> controlSymbols;

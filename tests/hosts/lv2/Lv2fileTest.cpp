@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Debian's lv2file, an offline LV2 host that drives plug-ins through their control ports
-// alone, renders the dry demo phrase through the bundle with two parameters set on its command
-// line; the result must be kestrand-render's, sample for sample, at the same block size.
+// Debian's offline LV2 hosts, which drive plug-ins through their control ports alone, render
+// the dry demo phrase through the bundle with two parameters set on their command lines; the
+// result must be kestrand-render's, sample for sample: lv2file at the same block size, and
+// lilv's lv2apply, which offers the plug-in no host feature at all and plays one frame a block.
 
 #include "Lv2Host.h"
 
@@ -29,15 +30,36 @@ int run (const juce::String& command)
 {
     return std::system (command.toRawUTF8());
 }
+
+// An offline host: its name, and how it is told to render `in` into `out` with mix 0.5 and
+// space 0.8 (the bundle's URI follows).
+struct OfflineHost
+{
+    const char* name;
+    juce::String (*arguments) (const juce::String& in, const juce::String& out);
+};
+
+class Lv2file : public testing::TestWithParam<OfflineHost>
+{
+};
+
+const OfflineHost offlineHosts[] {
+    { "lv2file", [] (const juce::String& in, const juce::String& out)
+      { return juce::String (KESTRAND_LV2FILE).quoted() + " -i " + in + " -o " + out + " -b 512 -p mix:0.5 -p space:0.8"; } },
+    { "lv2apply", [] (const juce::String& in, const juce::String& out)
+      { return juce::String (KESTRAND_LV2APPLY).quoted() + " -i " + in + " -o " + out + " -c mix 0.5 -c space 0.8"; } },
+};
 } // namespace
 
-TEST (Lv2file, RendersTheDemoPhraseAsTheRenderToolDoes)
+TEST_P (Lv2file, RendersTheDemoPhraseAsTheRenderToolDoes)
 {
     const juce::File work (KESTRAND_LV2_TEST_WORK);
     ASSERT_TRUE (work.createDirectory().wasOk());
+    const juce::String host = GetParam().name;
     const auto dry = work.getChildFile ("demo-dry.wav");
     const auto expected = work.getChildFile ("demo-render.wav");
-    const auto rendered = work.getChildFile ("demo-lv2file.wav");
+    const auto rendered = work.getChildFile ("demo-" + host + ".wav");
+    const auto log = work.getChildFile (host + ".log");
     rendered.deleteFile();
 
     const juce::String render = juce::String (KESTRAND_RENDER).quoted();
@@ -45,22 +67,24 @@ TEST (Lv2file, RendersTheDemoPhraseAsTheRenderToolDoes)
     ASSERT_EQ (run (render + " --demo " + expected.getFullPathName().quoted() + " --set mix=0.5 --set space=0.8 --format float >/dev/null"),
                0);
 
-    // lv2file finds plug-ins where LV2_PATH says: here, the bundle under test and nothing else.
+    // The host finds plug-ins where LV2_PATH says: here, the bundle under test and nothing else.
     const auto bundleFolder = juce::File (lv2test::bundlePath()).getParentDirectory().getFullPathName();
-    ASSERT_EQ (run ("LV2_PATH=" + bundleFolder.quoted() + " " + juce::String (KESTRAND_LV2FILE).quoted() + " -i "
-                    + dry.getFullPathName().quoted() + " -o " + rendered.getFullPathName().quoted()
-                    + " -b 512 -p mix:0.5 -p space:0.8 " KESTRAND_LV2_URI " >"
-                    + work.getChildFile ("lv2file.log").getFullPathName().quoted() + " 2>&1"),
+    ASSERT_EQ (run ("LV2_PATH=" + bundleFolder.quoted() + " "
+                    + GetParam().arguments (dry.getFullPathName().quoted(), rendered.getFullPathName().quoted()) + " " KESTRAND_LV2_URI " >"
+                    + log.getFullPathName().quoted() + " 2>&1"),
                0)
-        << "lv2file could not render through the bundle: " << work.getChildFile ("lv2file.log").loadFileAsString();
+        << host << " could not render through the bundle: " << log.loadFileAsString();
 
-    const auto fromLv2file = readWav (rendered);
+    const auto fromHost = readWav (rendered);
     const auto fromRender = readWav (expected);
-    ASSERT_EQ (fromLv2file.getNumChannels(), 2);
-    ASSERT_EQ (fromLv2file.getNumSamples(), fromRender.getNumSamples());
+    ASSERT_EQ (fromHost.getNumChannels(), 2);
+    ASSERT_EQ (fromHost.getNumSamples(), fromRender.getNumSamples());
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < fromRender.getNumSamples(); ++i)
-            ASSERT_EQ (fromLv2file.getSample (channel, i), fromRender.getSample (channel, i))
-                << "lv2file's render differs from kestrand-render's at sample " << i << " of the " << (channel == 0 ? "left" : "right")
+            ASSERT_EQ (fromHost.getSample (channel, i), fromRender.getSample (channel, i))
+                << host << "'s render differs from kestrand-render's at sample " << i << " of the " << (channel == 0 ? "left" : "right")
                 << " channel";
 }
+
+INSTANTIATE_TEST_SUITE_P (OfflineHosts, Lv2file, testing::ValuesIn (offlineHosts),
+                          [] (const testing::TestParamInfo<OfflineHost>& info) { return std::string (info.param.name); });

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Debian's offline LV2 hosts, which drive plug-ins through their control ports alone, render
 // the dry demo phrase through the bundle with two parameters set on their command lines; the
-// result must be kestrand-render's, sample for sample: lv2file at the same block size, and
-// lilv's lv2apply, which offers the plug-in no host feature at all and plays one frame a block.
+// result must be kestrand-render's, sample for sample: lv2file at the same block size, lilv's
+// lv2apply, which offers the plug-in no host feature at all and plays one frame a block, and
+// ecasound, which offers none either.
 
 #include "Lv2Host.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace
 {
@@ -31,12 +33,12 @@ int run (const juce::String& command)
     return std::system (command.toRawUTF8());
 }
 
-// An offline host: its name, and how it is told to render `in` into `out` with mix 0.5 and
-// space 0.8 (the bundle's URI follows).
+// An offline host: its name, and its command that renders `in` into `out` through the bundle
+// with mix 0.5 and space 0.8.
 struct OfflineHost
 {
     const char* name;
-    juce::String (*arguments) (const juce::String& in, const juce::String& out);
+    juce::String (*command) (const juce::String& in, const juce::String& out);
 };
 
 class Lv2file : public testing::TestWithParam<OfflineHost>
@@ -44,10 +46,27 @@ class Lv2file : public testing::TestWithParam<OfflineHost>
 };
 
 const OfflineHost offlineHosts[] {
-    { "lv2file", [] (const juce::String& in, const juce::String& out)
-      { return juce::String (KESTRAND_LV2FILE).quoted() + " -i " + in + " -o " + out + " -b 512 -p mix:0.5 -p space:0.8"; } },
+    { "lv2file",
+      [] (const juce::String& in, const juce::String& out) {
+          return juce::String (KESTRAND_LV2FILE).quoted() + " -i " + in + " -o " + out + " -b 512 -p mix:0.5 -p space:0.8 "
+                 + KESTRAND_LV2_URI;
+      } },
     { "lv2apply", [] (const juce::String& in, const juce::String& out)
-      { return juce::String (KESTRAND_LV2APPLY).quoted() + " -i " + in + " -o " + out + " -c mix 0.5 -c space 0.8"; } },
+      { return juce::String (KESTRAND_LV2APPLY).quoted() + " -i " + in + " -o " + out + " -c mix 0.5 -c space 0.8 " + KESTRAND_LV2_URI; } },
+    // ecasound takes the values of every input control port, in port order: the parameters,
+    // then the host's bypass (on) and freewheeling (off).
+    { "ecasound",
+      [] (const juce::String& in, const juce::String& out)
+      {
+          juce::String values;
+          for (const auto& row : kestrand::parameterTable)
+          {
+              const std::string_view id = row.id;
+              values << "," << (id == kestrand::parameterIds::mix ? 0.5f : id == kestrand::parameterIds::space ? 0.8f : row.defaultValue);
+          }
+          return juce::String (KESTRAND_ECASOUND).quoted() + " -q -f:f32_le,2,48000 -i " + in + " -o " + out + " -elv2:" + KESTRAND_LV2_URI
+                 + values + ",1,0";
+      } },
 };
 } // namespace
 
@@ -70,7 +89,7 @@ TEST_P (Lv2file, RendersTheDemoPhraseAsTheRenderToolDoes)
     // The host finds plug-ins where LV2_PATH says: here, the bundle under test and nothing else.
     const auto bundleFolder = juce::File (lv2test::bundlePath()).getParentDirectory().getFullPathName();
     ASSERT_EQ (run ("LV2_PATH=" + bundleFolder.quoted() + " "
-                    + GetParam().arguments (dry.getFullPathName().quoted(), rendered.getFullPathName().quoted()) + " " KESTRAND_LV2_URI " >"
+                    + GetParam().command (dry.getFullPathName().quoted(), rendered.getFullPathName().quoted()) + " >"
                     + log.getFullPathName().quoted() + " 2>&1"),
                0)
         << host << " could not render through the bundle: " << log.loadFileAsString();

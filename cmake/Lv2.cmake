@@ -35,6 +35,8 @@ set_target_properties(Kestrand_LV2 PROPERTIES
 add_custom_command(TARGET Kestrand_LV2 POST_BUILD
     COMMAND kestrand-lv2-description "${KESTRAND_LV2_BUNDLE_DIR}"
     VERBATIM)
+# A changed description program links the library again, so that the description is written anew.
+set_property(TARGET Kestrand_LV2 APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:kestrand-lv2-description>")
 
 # The copy into ~/.lv2 comes after the description, so an installed bundle is always complete.
 if(KESTRAND_COPY_PLUGINS)

@@ -43,8 +43,11 @@ void claimMessageThread()
 }
 } // namespace
 
-// One open editor in the host's window.
-class Ui final : public juce::Component, private juce::AudioProcessorListener, private juce::ComponentListener
+// One open editor in the host's window. It listens to each parameter, not to the processor:
+// a parameter's listeners are guarded by the lock its changes are sent under, so the UI may come
+// and go while run() applies ports, where the processor's list of listeners would be read on the
+// audio thread while the UI thread changes it.
+class Ui final : public juce::Component, private juce::AudioProcessorParameter::Listener, private juce::ComponentListener
 {
 public:
     // What the host offers the UI.
@@ -75,7 +78,8 @@ public:
         addToDesktop (0, parentWindow);
         setVisible (true);
         editor->addComponentListener (this);
-        plugin.processor().addListener (this);
+        for (std::size_t row = 0; row < parameterTable.size(); ++row)
+            parameter (row).addListener (this);
         plugin.uiOpened (true);
     }
 
@@ -83,9 +87,11 @@ public:
     {
         if (editor == nullptr)
             return;
-        plugin.processor().removeListener (this);
         for (std::size_t row = 0; row < parameterTable.size(); ++row)
+        {
+            parameter (row).removeListener (this);
             plugin.holdInGesture (row, false);
+        }
         plugin.uiOpened (false);
         editor->removeComponentListener (this);
         editor.reset();
@@ -156,20 +162,21 @@ private:
         return parameterIndex >= 0 && static_cast<std::size_t> (parameterIndex) < parameterTable.size();
     }
 
-    // Told by the processor whenever a parameter changes: inside the plug-in, or from its port
-    // (which the port then holds). On another thread, the change is run() applying a port (the
-    // host holds it) or a restore there, which idle() tells.
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float) override
+    juce::AudioProcessorParameter& parameter (std::size_t row) const
+    {
+        return *plugin.processor().parameters.getParameter (parameterTable[row].id);
+    }
+
+    // Told by a parameter whenever it changes: inside the plug-in, or from its port (which the
+    // port then holds). On another thread, the change is run() applying a port (the host holds
+    // it) or a restore there, which idle() tells.
+    void parameterValueChanged (int parameterIndex, float) override
     {
         if (isRow (parameterIndex) && juce::MessageManager::getInstance()->isThisTheMessageThread())
             tellHostIfNew (static_cast<std::size_t> (parameterIndex));
     }
 
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override { touch (parameterIndex, true); }
-
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override { touch (parameterIndex, false); }
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void parameterGestureChanged (int parameterIndex, bool starting) override { touch (parameterIndex, starting); }
 
     void touch (int parameterIndex, bool grabbed)
     {

@@ -5,7 +5,8 @@
 # files.txt beside this script, none naming the build or source folder or the builder's home;
 # its desktop entry is valid; each console program's --help is what its manual page holds; and
 # the installed LV2 and VST3 bundles pass the host tests that the build's own bundles pass (the
-# LV2 also in the small lilv host and lv2file, its installed description read back).
+# LV2 also in the small lilv host, window included, and in the offline hosts, its installed
+# description read back; both on an X display of their own).
 #
 #     tests/package/check-package.sh BUILD_FOLDER
 set -euo pipefail
@@ -57,5 +58,5 @@ for format in VST3 LV2; do
     fi
 done
 env "${installed[@]}" "$source/tests/hosts/with-display.sh" "$host_test" --gtest_filter='Bundles/*' --gtest_brief=1
-env "${installed[@]}" "$lv2_test" --gtest_brief=1
+env "${installed[@]}" "$source/tests/hosts/with-display.sh" "$lv2_test" --gtest_brief=1
 echo "package checked: $package"

@@ -58,7 +58,7 @@ add_custom_target(kestrand-install-files ALL
     DEPENDS ${KESTRAND_MAN_PAGES} "${KESTRAND_INSTALL_FILES}/changelog.gz" "${KESTRAND_INSTALL_FILES}/kestrand.png")
 
 # Hosts look in lib/lv2 and lib/vst3 under the prefix, never in the multiarch library folder.
-install(DIRECTORY "$<TARGET_GENEX_EVAL:Kestrand_LV2,$<TARGET_PROPERTY:Kestrand_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
+install(DIRECTORY "$<TARGET_PROPERTY:Kestrand_LV2,KESTRAND_BUNDLE>"
     DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
 install(DIRECTORY "$<TARGET_GENEX_EVAL:Kestrand_VST3,$<TARGET_PROPERTY:Kestrand_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
     DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)

@@ -7,14 +7,12 @@ set(KESTRAND_COMPANY "Brindlewick Audio")
 set(KESTRAND_WEBSITE "https://brindlewick.audio")
 set(KESTRAND_DESCRIPTION "A reverb that makes space around your playing")
 
-# The formats each platform's hosts load: Audio Unit on macOS, LV2 on Linux, VST3 and the
-# Standalone everywhere.
+# The formats each platform's hosts load through JUCE's clients: Audio Unit on macOS, VST3 and
+# the Standalone everywhere. Linux's LV2 is the project's own (cmake/Lv2.cmake).
 if(APPLE)
     set(KESTRAND_FORMATS AU VST3 Standalone)
-elseif(WIN32)
-    set(KESTRAND_FORMATS VST3 Standalone)
 else()
-    set(KESTRAND_FORMATS VST3 LV2 Standalone)
+    set(KESTRAND_FORMATS VST3 Standalone)
 endif()
 
 juce_add_plugin(Kestrand
@@ -27,7 +25,6 @@ juce_add_plugin(Kestrand
     PLUGIN_CODE Kstr
     DESCRIPTION "${KESTRAND_DESCRIPTION}"
     FORMATS ${KESTRAND_FORMATS}
-    LV2URI "${KESTRAND_LV2_URI}"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -35,14 +32,7 @@ juce_add_plugin(Kestrand
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     VST3_CATEGORIES Fx Reverb)
 
-# The LV2 description is JUCE's plus the plug-in's class; the copy into the user's plug-in
-# folders (~/.vst3 and ~/.lv2 on Linux) comes after it, so an installed bundle is always complete.
-if(TARGET Kestrand_LV2)
-    add_custom_command(TARGET Kestrand_LV2 POST_BUILD
-        COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=$<TARGET_FILE_DIR:Kestrand_LV2>/dsp.ttl" "-DURI=${KESTRAND_LV2_URI}"
-                -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/Lv2PluginClass.cmake"
-        VERBATIM)
-endif()
+# The copy into the user's plug-in folders (~/.vst3 on Linux).
 if(KESTRAND_COPY_PLUGINS)
     juce_enable_copy_plugin_step(Kestrand)
 endif()
@@ -79,8 +69,6 @@ target_sources(Kestrand PRIVATE ${KESTRAND_PROCESSOR_SOURCES})
 target_include_directories(Kestrand PUBLIC source)
 
 target_compile_definitions(Kestrand PUBLIC
-    # Debian's JUCE replaces the LV2 URI unless it is also given here.
-    JucePlugin_LV2URI="${KESTRAND_LV2_URI}"
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_USE_FLAC=0
@@ -120,3 +108,8 @@ set(KESTRAND_EDITOR_SOURCES
 target_sources(Kestrand PRIVATE ${KESTRAND_EDITOR_SOURCES})
 set_source_files_properties(${KESTRAND_PROCESSOR_SOURCES} ${KESTRAND_EDITOR_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRAND_WARNINGS}")
 target_link_libraries(Kestrand PRIVATE KestrandAssets KestrandDoubleAssets)
+
+# Linux's LV2, on the shared code above.
+if(UNIX AND NOT APPLE)
+    include(cmake/Lv2.cmake)
+endif()

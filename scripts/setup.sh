@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-manrope
     clang-14 libclang-rt-14-dev clang-format-14
-    jalv jackd2 libjack-jackd2-dev xvfb libxtst-dev
+    jalv jackd2 libjack-jackd2-dev lv2file lilv-utils liblilv-dev ecasound xvfb x11-utils libxtst-dev
     ardour
     dpkg-dev lintian desktop-file-utils man-db
 )

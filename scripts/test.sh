@@ -91,18 +91,18 @@ ctest --test-dir "$root/$clang_build" --output-on-failure -j "$jobs"
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAND_SANITIZER=address "${clap[@]}" -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
-asan_targets=(kestrand-engine-tests kestrand-tests kestrand-host-test)
+asan_targets=(kestrand-engine-tests kestrand-tests kestrand-host-test kestrand-lv2-test)
 [ -z "${KESTRAND_CLAP_SOURCE:-}" ] || asan_targets+=(kestrand-clap-test)
 build build-asan "${asan_targets[@]}"
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions="$root/tests/sanitizers/lsan.supp":print_suppressions=0 \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 
-stage "ThreadSanitizer (concurrency, processing and torture tests)"
+stage "ThreadSanitizer (concurrency, processing and torture tests, the LV2 and its window in the lilv host)"
 configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAND_SANITIZER=thread -DKESTRAND_COPY_PLUGINS=OFF -DKESTRAND_BUILD_BENCHMARKS=OFF
-build build-tsan kestrand-tests
+build build-tsan kestrand-tests kestrand-lv2-test
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -R '^(Concurrency|ProcessBlock|RealtimeSafety|ProcessorTorture)\.'
+    ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -R '^(Concurrency|ProcessBlock|RealtimeSafety|ProcessorTorture|Lv2Bundle|Lv2Ui)\.'
 
 stage "Fuzzing ($fuzz_seconds s)"
 configure build-fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -3,6 +3,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace testsupport
 {
 // Delivers every message that was waiting on the message thread's queue when it was called, as
@@ -15,5 +20,25 @@ inline void deliverPendingMessages()
     juce::MessageManager::callAsync ([delivered] { *delivered = true; });
     while (! *delivered)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
+// Runs `audio` on a thread of its own, as a host's audio thread, while this thread (the
+// message thread) serves the message queue, as a host's event loop does, until it is done.
+inline void playWhileServingMessages (const std::function<void()>& audio)
+{
+    std::atomic<bool> done { false };
+    std::thread player (
+        [&]
+        {
+            audio();
+            done.store (true);
+        });
+    while (! done.load())
+    {
+        deliverPendingMessages();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    player.join();
+    deliverPendingMessages();
 }
 } // namespace testsupport

@@ -115,35 +115,24 @@ double KestrandProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorParameter* KestrandProcessor::getBypassParameter() const
 {
-    // JUCE's LV2 client writes the host's enabled port onto the bypass parameter before every
-    // block, which would undo every change the user, the editor or automation makes to it. In
-    // LV2 the parameter is an ordinary one, and the host's bypass arrives through
-    // processBlockBypassed instead; both fade the same way.
-    if (wrapperType == wrapperType_LV2)
-        return nullptr;
+    // The host's bypass in the formats that have one parameter for it (VST3). The LV2 keeps it
+    // an ordinary parameter; the host's bypass arrives there through processBlockBypassed.
     return parameters.getParameter (kestrand::parameterIds::bypass);
 }
 
 void KestrandProcessor::setNonRealtime (bool offline) noexcept
 {
     // An offline render (an export or a bounce) starts from silence, as a freshly activated
-    // plug-in does, so that rendering the same range twice gives the same audio. JUCE's LV2
-    // client ignores the host's activation; switching into offline rendering is what reaches
-    // the processor in every format.
+    // plug-in does, so that rendering the same range twice gives the same audio. Switching into
+    // offline rendering is what reaches the processor in every format.
     if (offline && ! isNonRealtime())
         resetPendingFlag.store (true);
     AudioProcessor::setNonRealtime (offline);
 }
 
-void KestrandProcessor::announceValuesToLv2Host()
+void KestrandProcessor::startFromSilence() noexcept
 {
-    // JUCE's LV2 client tells the host about a parameter only when its value changes, so an LV2
-    // host would show values it never heard of (Ardour shows 0 for all of them) after the
-    // plug-in is created or its state restored. Every value is told again at those moments.
-    if (wrapperType != wrapperType_LV2)
-        return;
-    for (auto* parameter : getParameters())
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    resetPendingFlag.store (true);
 }
 
 bool KestrandProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -159,7 +148,6 @@ void KestrandProcessor::prepareToPlay (double sampleRate, int)
     engine.set (lastSettings);
     engine.prepare (sampleRate);
     setLatencySamples (0);
-    announceValuesToLv2Host(); // JUCE's LV2 client prepares once, as the host creates the plug-in
 }
 
 void KestrandProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

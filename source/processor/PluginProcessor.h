@@ -58,6 +58,9 @@ public:
 
     juce::AudioProcessorParameter* getBypassParameter() const override;
     void setNonRealtime (bool offline) noexcept override;
+    // The next block starts from silence at the values it plays with, as after a restore. For a
+    // format whose host activates a plug-in it prepared before (LV2's activate()).
+    void startFromSilence() noexcept;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -103,7 +106,6 @@ public:
 
 private:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
-    void announceValuesToLv2Host();
     std::atomic<float>* rawValue (const char* id) const;
 
     juce::CriticalSection bankLock;

@@ -58,5 +58,4 @@ void KestrandProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
     selectedBankIndex.store (restored->selectedBank);
     resetPendingFlag.store (true);
-    announceValuesToLv2Host();
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "parameters/ParameterTable.h"
 #include "testsupport/HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -123,21 +124,14 @@ TEST_P (HostSession, AnOfflineRenderStartsFromSilence)
 
 INSTANTIATE_TEST_SUITE_P (Bundles, HostSession, testing::ValuesIn (testsupport::bundles), testsupport::bundleName);
 
-// An LV2 host learns the plug-in's values only from what the plug-in tells it. It must hear all
-// nine after creating the plug-in and after restoring its state, whatever it believed before.
-TEST (Lv2Host, HearsEveryValueAfterCreationAndAfterAStateRestore)
+// An LV2 host owns the values of the plug-in's control ports: it shows the table's defaults
+// after creating the plug-in, and a restored state's values after restoring it.
+TEST (Lv2Host, ShowsTheDefaultsAfterCreationAndTheRestoredValuesAfterARestore)
 {
     juce::AudioPluginFormatManager manager;
     testsupport::addFormatsForBuiltBundles (manager);
     const Bundle lv2 = testsupport::bundles[1];
     ASSERT_STREQ (lv2.format, "LV2");
-
-    struct Heard final : juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int index, float) override { ++times[index]; }
-        void parameterGestureChanged (int, bool) override {}
-        std::map<int, int> times;
-    };
 
     auto source = testsupport::loadBundle (manager, lv2);
     auto plugin = testsupport::loadBundle (manager, lv2);
@@ -147,57 +141,40 @@ TEST (Lv2Host, HearsEveryValueAfterCreationAndAfterAStateRestore)
         p->enableAllBuses();
         p->prepareToPlay (rate, blockSize);
     }
-
-    Heard heard;
-    std::vector<juce::AudioProcessorParameter*> ownParameters;
-    for (auto* parameter : plugin->getParameters())
-        if (parameter != plugin->getBypassParameter())
-        {
-            parameter->addListener (&heard);
-            ownParameters.push_back (parameter);
-        }
-    ASSERT_EQ (ownParameters.size(), 9u);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    const auto runBlock = [&] (juce::AudioPluginInstance& p)
+    const auto own = [] (juce::AudioPluginInstance& p)
     {
-        buffer.clear();
-        p.processBlock (buffer, midi);
+        std::vector<juce::AudioProcessorParameter*> result;
+        for (auto* parameter : p.getParameters())
+            if (parameter != p.getBypassParameter())
+                result.push_back (parameter);
+        return result;
     };
+    const auto ownParameters = own (*plugin);
+    ASSERT_EQ (ownParameters.size(), kestrand::parameterTable.size());
 
-    runBlock (*plugin);
-    for (std::size_t i = 0; i < ownParameters.size(); ++i)
-        EXPECT_GE (heard.times[ownParameters[i]->getParameterIndex()], 1)
-            << ownParameters[i]->getName (100) << " was never told after creation";
+    for (std::size_t row = 0; row < ownParameters.size(); ++row)
+    {
+        const auto& parameter = kestrand::parameterTable[row];
+        EXPECT_FLOAT_EQ (ownParameters[row]->getValue(),
+                         (parameter.defaultValue - parameter.minimum) / (parameter.maximum - parameter.minimum))
+            << parameter.name << " does not show its default after creation";
+    }
 
     // A state with every value away from its default, saved by another instance.
-    for (auto* parameter : source->getParameters())
-        if (parameter != source->getBypassParameter())
-            parameter->setValueNotifyingHost (parameter->getName (100) == "Bypass" || parameter->getName (100) == "Mix lock" ? 1.0f
-                                                                                                                             : 0.37f);
-    runBlock (*source);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto* parameter : own (*source))
+        parameter->setValueNotifyingHost (parameter->getName (100) == "Bypass" || parameter->getName (100) == "Mix lock" ? 1.0f : 0.37f);
+    buffer.clear();
+    source->processBlock (buffer, midi);
     juce::MemoryBlock state;
     source->getStateInformation (state);
 
-    heard.times.clear();
     plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    runBlock (*plugin);
-    for (auto* parameter : ownParameters)
-    {
-        EXPECT_GE (heard.times[parameter->getParameterIndex()], 1) << parameter->getName (100) << " was never told after the restore";
-        EXPECT_EQ (parameter->getCurrentValueAsText(), source->getParameters()[parameter->getParameterIndex()]->getCurrentValueAsText())
-            << parameter->getName (100) << " shows another value than the restored one";
-    }
-
-    // And once more after restoring the same state: nothing changes, yet the host hears it all.
-    heard.times.clear();
-    plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    runBlock (*plugin);
-    for (auto* parameter : ownParameters)
-        EXPECT_GE (heard.times[parameter->getParameterIndex()], 1)
-            << parameter->getName (100) << " was not told again after restoring the same state";
-
-    for (auto* parameter : ownParameters)
-        parameter->removeListener (&heard);
+    buffer.clear();
+    plugin->processBlock (buffer, midi);
+    const auto sourceParameters = own (*source);
+    for (std::size_t row = 0; row < ownParameters.size(); ++row)
+        EXPECT_EQ (ownParameters[row]->getCurrentValueAsText(), sourceParameters[row]->getCurrentValueAsText())
+            << ownParameters[row]->getName (100) << " shows another value than the restored one";
 }

@@ -78,6 +78,10 @@ TEST_P (HostTest, AnImpulseInOneChannelAloneGetsItsEchoes)
         auto plugin = testsupport::loadBundle (manager, GetParam());
         ASSERT_NE (plugin, nullptr);
         plugin->enableAllBuses();
+        // Values are set once the plug-in is prepared: JUCE's LV2 hosting writes them to the
+        // ports only when a block runs, and its prepareToPlay rebuilds the instance from the
+        // ports it saved.
+        plugin->prepareToPlay (48000.0, impulse.silentUntil);
         for (const auto& [name, value] : { std::pair { "Mix", 1.0f }, std::pair { "Breathing Room", 0.0f } })
         {
             auto* parameter = findParameter (*plugin, name);
@@ -87,7 +91,6 @@ TEST_P (HostTest, AnImpulseInOneChannelAloneGetsItsEchoes)
 
         // One block delivers the values; saving and restoring the state then starts the next
         // block from silent lines with every smoothed value at its target.
-        plugin->prepareToPlay (48000.0, impulse.silentUntil);
         juce::AudioBuffer<float> buffer (2, impulse.silentUntil);
         buffer.clear();
         juce::MidiBuffer midi;
@@ -109,6 +112,7 @@ TEST_P (HostTest, StateRoundTripsThroughTheWrapper)
 {
     auto original = testsupport::loadBundle (manager, GetParam());
     ASSERT_NE (original, nullptr);
+    original->prepareToPlay (48000.0, 512); // before the values, as above
     const std::pair<const char*, float> edits[] = { { "Space", 0.9f }, { "Bloom", 0.25f }, { "Output trim", 0.3f }, { "Mix lock", 1.0f } };
     for (const auto& [name, value] : edits)
     {
@@ -118,7 +122,6 @@ TEST_P (HostTest, StateRoundTripsThroughTheWrapper)
     }
 
     // Some formats deliver parameter changes with the next audio block, as in a running host.
-    original->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
     juce::MidiBuffer midi;

@@ -3,7 +3,9 @@
 #include "testsupport/HostedPlugin.h"
 #include "testsupport/HostileParameters.h"
 #include "testsupport/MessageQueue.h"
+#include "testsupport/ShownEditor.h"
 
+#include <cmath>
 #include <thread>
 
 using namespace testsupport;
@@ -12,8 +14,10 @@ using namespace testsupport;
 // drive them: every common rate and block size with changes in the middle of a stream, short
 // blocks, mono where the format offers it, automation of every parameter every 32 samples,
 // hostile parameter texts and values, and state saved and restored on the host's message
-// thread while its audio thread runs. The format wrappers sit between host and processor
-// here, so what they add (parameter queues, port buffers, state chunks) is tested too.
+// thread while its audio thread runs, with the plug-in's editor open in a window (all along, but
+// for the LV2 in the test that prepares again and again). The format wrappers sit between host
+// and processor here, so what they add (parameter queues, port buffers, state chunks, the
+// editor's embedding) is tested too.
 namespace
 {
 constexpr double secondsPerSetting = 0.2;
@@ -73,15 +77,30 @@ void expectCleanRun (const HostDriver::Report& report, const Bundle& bundle, con
     EXPECT_EQ (report.automationAllocations, 0) << where << ": a parameter write allocated";
 }
 
+// The state the plug-in itself stored in an LV2 host's state (the host adds its ports).
+juce::String lv2PluginState (const juce::MemoryBlock& hostState)
+{
+    return hostState.toString().fromFirstOccurrenceOf (":StateString>", false, false).upToFirstOccurrenceOf ("]", false, false);
+}
+
 // Saving twice gives the same bytes, and a fresh instance restores them to the same bytes.
-void expectStateRoundTripsExactly (juce::AudioProcessor& plugin, juce::AudioPluginInstance& fresh)
+// `portsSaved` is false where an LV2 host cannot save its own ports: lilv writes no value for
+// a control port holding NaN (JUCE's LV2 hosting hands a NaN parameter value to the port
+// as it is), so that port cannot come back, and only the plug-in's own state is compared.
+void expectStateRoundTripsExactly (juce::AudioProcessor& plugin, juce::AudioPluginInstance& fresh, bool portsSaved = true)
 {
     const auto saved = saveState (plugin);
     ASSERT_GT (saved.getSize(), 0u);
     EXPECT_EQ (saveState (plugin), saved) << "two saves in a row differ";
 
     restoreState (fresh, saved);
-    EXPECT_EQ (saveState (fresh), saved) << "a restored state saves differently";
+    if (portsSaved)
+        EXPECT_EQ (saveState (fresh), saved) << "a restored state saves differently";
+    else
+    {
+        ASSERT_TRUE (lv2PluginState (saved).isNotEmpty()) << "no state of the plug-in's own in " << saved.toString();
+        EXPECT_EQ (lv2PluginState (saveState (fresh)), lv2PluginState (saved)) << "a restored state saves differently";
+    }
 }
 } // namespace
 
@@ -91,8 +110,12 @@ TEST_P (HostTorture, EveryRateBlockSizeAndWidthWithAutomationKeepsTheOutputClean
     {
         auto plugin = load();
         ASSERT_NE (plugin, nullptr);
+        // JUCE's LV2 hosting rebuilds the plug-in and its window at every prepareToPlay, and its
+        // XEmbedComponent can crash the host when it deletes a window that was configured
+        // shortly before (see HostEditorTest.cpp): the LV2's window stays closed here.
+        const auto editor = std::string (GetParam().format) == "LV2" ? nullptr : std::make_unique<ShownEditor> (*plugin);
+        ASSERT_TRUE (editor == nullptr || editor->get() != nullptr);
         HostDriver driver (*plugin, static_cast<unsigned> (channels), bundleCode (GetParam()));
-        driver.betweenBlocks = [] { deliverPendingMessages(); };
 
         // The counter sees into the bundle: preparing sizes the delay memory.
         {
@@ -108,10 +131,11 @@ TEST_P (HostTorture, EveryRateBlockSizeAndWidthWithAutomationKeepsTheOutputClean
             continue;
         }
 
+        // Each setting is prepared on the message thread and played on an audio thread.
         for (const auto& [rate, blockSize] : shuffledHostSettings (static_cast<unsigned> (channels)))
         {
             ASSERT_TRUE (driver.prepare (rate, blockSize, channels));
-            driver.run (static_cast<int> (rate * secondsPerSetting));
+            playWhileServingMessages ([&, rate = rate] { driver.run (static_cast<int> (rate * secondsPerSetting)); });
         }
 
         expectCleanRun (driver.report(), GetParam(), std::to_string (channels) + " channel(s)");
@@ -154,6 +178,8 @@ TEST_P (HostTorture, HostileParameterValuesLeaveAPlayableRestorableSound)
     ASSERT_TRUE (plugin != nullptr && fresh != nullptr);
     HostDriver driver (*plugin, 17, bundleCode (GetParam()));
     ASSERT_TRUE (driver.prepare (48000.0, 256, 2));
+    const ShownEditor editor (*plugin);
+    ASSERT_NE (editor.get(), nullptr);
     juce::AudioBuffer<float> silence (2, 256);
     juce::MidiBuffer midi;
 
@@ -163,13 +189,13 @@ TEST_P (HostTorture, HostileParameterValuesLeaveAPlayableRestorableSound)
         {
             parameter->setValueNotifyingHost (value);
             silence.clear();
-            plugin->processBlock (silence, midi); // some formats deliver the value with a block
+            playWhileServingMessages ([&] { plugin->processBlock (silence, midi); }); // some formats deliver the value with a block
             SCOPED_TRACE ((parameter->getName (100) + " set to " + juce::String (value)).toStdString());
-            expectStateRoundTripsExactly (*plugin, *fresh);
+            expectStateRoundTripsExactly (*plugin, *fresh, std::string (GetParam().format) != "LV2" || ! std::isnan (value));
         }
     }
 
-    driver.run (48000);
+    playWhileServingMessages ([&] { driver.run (48000); });
     expectCleanRun (driver.report(), GetParam(), "after hostile parameter values");
 }
 
@@ -186,6 +212,8 @@ TEST_P (HostTorture, StateTrafficOnTheMessageThreadWhileAudioRuns)
     ASSERT_NE (plugin, nullptr);
     HostDriver driver (*plugin, 33, bundleCode (GetParam()));
     ASSERT_TRUE (driver.prepare (48000.0, 256, 2));
+    const ShownEditor editor (*plugin);
+    ASSERT_NE (editor.get(), nullptr);
     const std::vector<juce::MemoryBlock> sounds { saveState (*plugin) };
 
     std::atomic<bool> stop { false };

@@ -5,7 +5,8 @@
 # files.txt beside this script (its CLAP only when the build makes one), none naming the build
 # or source folder or the builder's home; its desktop entry is valid; each console program's
 # --help is what its manual page holds; and the installed LV2 and VST3 bundles and CLAP pass the
-# host tests that the build's own pass.
+# host tests that the build's own pass (the LV2 also in the small lilv host, window included, and
+# in the offline hosts, its installed description read back; both on an X display of their own).
 #
 #     tests/package/check-package.sh BUILD_FOLDER
 set -euo pipefail
@@ -18,6 +19,7 @@ root="$build/package-root"
 host_test="$(find "$build/tests/hosts" -name kestrand-host-test -type f -perm -u+x | head -n 1)"
 clap_test="$(find "$build/tests/hosts" -name kestrand-clap-test -type f -perm -u+x | head -n 1)"
 has_clap="$(grep -q '^KESTRAND_HAS_CLAP:INTERNAL=ON$' "$build/CMakeCache.txt" && echo yes || echo no)"
+lv2_test="$(find "$build/tests/hosts" -name kestrand-lv2-test -type f -perm -u+x | head -n 1)"
 
 fail() { echo "check-package: $*" >&2; exit 1; }
 
@@ -49,6 +51,7 @@ done
 
 echo "-- host tests on the installed bundles"
 [ -n "$host_test" ] || fail "no kestrand-host-test in $build/tests/hosts"
+[ -n "$lv2_test" ] || fail "no kestrand-lv2-test in $build/tests/hosts"
 installed=(KESTRAND_VST3_BUNDLE="$root/usr/lib/vst3/Kestrand.vst3" KESTRAND_LV2_BUNDLE="$root/usr/lib/lv2/Kestrand.lv2")
 # The host test must take the bundles it is given: a missing one fails it.
 for format in VST3 LV2; do
@@ -57,7 +60,8 @@ for format in VST3 LV2; do
         fail "the host test passed on a missing bundle: it does not take KESTRAND_${format}_BUNDLE"
     fi
 done
-env "${installed[@]}" "$host_test" --gtest_filter='Bundles/*' --gtest_brief=1
+env "${installed[@]}" "$source/tests/hosts/with-display.sh" "$host_test" --gtest_filter='Bundles/*' --gtest_brief=1
+env "${installed[@]}" "$source/tests/hosts/with-display.sh" "$lv2_test" --gtest_brief=1
 if [ "$has_clap" = yes ]; then
     [ -n "$clap_test" ] || fail "no kestrand-clap-test in $build/tests/hosts"
     KESTRAND_CLAP_PLUGIN="$root/missing/Kestrand.clap" "$clap_test" --gtest_filter='ClapFactory.*' >/dev/null 2>&1 \

@@ -234,7 +234,7 @@ TEST_F (ProcessBlock, WhileLoadingTheBlockKeepsItsPreviousSettings)
     EXPECT_NE (buffer.getSample (0, blockSize - 1), 0.5f) << "the new sound plays once it is complete";
 }
 
-TEST_F (ProcessBlock, ARestoredStateStartsTheNextBlockFromSilentLines)
+TEST_F (ProcessBlock, ARestoredStateOrAnActivationStartsTheNextBlockFromSilentLines)
 {
     KestrandProcessor processor;
     setPlain (processor, "mix", 1.0f);
@@ -251,6 +251,13 @@ TEST_F (ProcessBlock, ARestoredStateStartsTheNextBlockFromSilentLines)
     EXPECT_EQ (peakOf (buffer, 0), 0.0f);
     EXPECT_EQ (peakOf (buffer, 1), 0.0f);
     EXPECT_FALSE (processor.resetPending.load());
+
+    // A host's activation (LV2) does the same without a state.
+    run (processor, buffer, 20, [] (int c, int i) { return noise (c, i); });
+    processor.startFromSilence();
+    run (processor, buffer, 1, [] (int, int) { return 0.0f; });
+    EXPECT_EQ (peakOf (buffer, 0), 0.0f);
+    EXPECT_EQ (peakOf (buffer, 1), 0.0f);
 }
 
 // Only the processor writes its shared flags; the editor, hosts and tests read them.

@@ -21,7 +21,7 @@ namespace ardourtest
 namespace
 {
 constexpr const char* presetId = "3f1c2b7e-5d40-4a8f-9e61-7b2d0c9a4e15";
-constexpr const char* lv2Uri = JucePlugin_LV2URI;
+constexpr const char* lv2Uri = KESTRAND_LV2_URI;
 
 // The process group of the Ardour process running now, for the signal handler.
 std::atomic<pid_t> runningGroup { 0 };
@@ -168,20 +168,25 @@ juce::String Outcome::describe() const
     return text;
 }
 
-bool isArdourExportCrash (const Outcome& outcome)
+bool isArdourOwnCrash (const Outcome& outcome)
 {
     const int signalNumber = outcome.exitCode - 128;
     if ((signalNumber != SIGABRT && signalNumber != SIGSEGV) || outcome.crashStack.isEmpty())
         return false;
 
+    // A frame in the plug-in's binary (libKestrand.so of the LV2, Kestrand.so of the VST3).
+    if (outcome.crashStack.contains ("Kestrand.so"))
+        return false;
+
+    // A process thread whose tempo map Ardour has not fetched yet: Ardour dereferences the empty
+    // map (Temporal::TempoMap::metric_at) before it calls the plug-in at all.
+    if (signalNumber == SIGSEGV && outcome.crashStack.contains ("Temporal8TempoMap9metric_at"))
+        return true;
+
     bool exportStarted = false;
     for (const auto& fact : outcome.results)
         exportStarted = exportStarted || fact[0] == "export started";
     if (! exportStarted)
-        return false;
-
-    // A frame in the plug-in's binary (libKestrand.so of the LV2, Kestrand.so of the VST3).
-    if (outcome.crashStack.contains ("Kestrand.so"))
         return false;
 
     for (const char* allocator : { "(malloc+", "(free+", "(realloc+", "(calloc+", "(__libc_malloc+", "(__libc_free+", "(__libc_realloc+",

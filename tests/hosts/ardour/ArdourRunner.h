@@ -49,10 +49,12 @@ struct Outcome
     std::vector<Fact> facts (const juce::String& kind) const;
 };
 
-// True when the process died of Ardour 7.3's own heap corruption around exports (seen with no
-// plug-in in the session at all): an abort or segfault inside the C library's allocator, in a
-// process that had started an export, with no frame of the plug-in's binary on the stack.
-bool isArdourExportCrash (const Outcome& outcome);
+// True when the process died of one of Ardour 7.3's own headless crashes, with no frame of the
+// plug-in's binary on the stack: its heap corruption around exports (seen with no plug-in in
+// the session at all: an abort or segfault inside the C library's allocator, in a process that
+// had started an export), or a process thread reading the tempo map before Ardour fetched it
+// for that thread (a segfault in Temporal::TempoMap::metric_at, before the plug-in is called).
+bool isArdourOwnCrash (const Outcome& outcome);
 
 // A scratch home for Ardour with the build's bundles, ready to run jobs.
 class ArdourHome

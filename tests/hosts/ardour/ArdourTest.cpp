@@ -237,13 +237,6 @@ TEST_P (Ardour, ShowsThePluginsOwnValues)
             continue;
         }
 
-        // Ardour 7.3 keeps the control of an LV2 property at what Ardour itself set: 0 until it
-        // sets one, and 0 again in a reopened session, as it does not save it. No message from
-        // the plug-in reaches that control (the plug-in tells the host every value after it is
-        // created and after its state is restored, as Lv2Host.HearsEveryValueAfterCreationAndAfterAStateRestore
-        // checks), so for the LV2 these two moments record the host's behaviour.
-        const bool hostKeepsItsOwnValues = GetParam() == "LV2" && std::string (snapshot) != "set";
-
         std::ostringstream wrong;
         wrong.precision (9);
         for (const auto& row : kestrand::parameterTable)
@@ -253,13 +246,6 @@ TEST_P (Ardour, ShowsThePluginsOwnValues)
             if (real == state->second.parameters.end() || host == shown->second.end())
                 wrong << "\n  " << row.name << ": "
                       << (host == shown->second.end() ? "Ardour shows no control" : "the plug-in saved no value");
-            else if (hostKeepsItsOwnValues)
-            {
-                if (! kestrand::exactlyEqual (host->second, 0.0))
-                    wrong << "\n  " << row.name << ": Ardour shows " << host->second
-                          << " for an LV2 property it never set, where Ardour 7.3 "
-                          << "shows 0 (if Ardour now shows what the plug-in reports, compare these values as for the VST3)";
-            }
             else if (! kestrand::exactlyEqual (meaning (row.id, host->second), static_cast<float> (real->second)))
                 wrong << "\n  " << row.name << ": Ardour shows " << host->second
                       << (GetParam() == "VST3" ? " (" + std::to_string (meaning (row.id, host->second)) + ")" : "")
@@ -318,6 +304,63 @@ TEST_P (Ardour, ReloadBringsBackTheSound)
         const auto wrong = mismatch (*after, *before, timeline().take ("demo"));
         EXPECT_TRUE (wrong.empty()) << "after Ardour saved and reopened the session, exporting the demo take through the " << GetParam()
                                     << " bundle gives other audio than before: " << wrong;
+    }
+}
+
+// An automation lane on one of the LV2's ports, played, is what the plug-in plays.
+TEST_P (Ardour, AnAutomationLaneOnAPortChangesTheSound)
+{
+    if (GetParam() != "LV2")
+        GTEST_SKIP() << "the LV2's ports are automated here; the VST3's parameters are Ardour's own plug-in controls as before";
+    const auto* ran = scenario();
+    if (ran == nullptr)
+        return;
+    if (const auto* audio = exported (*ran, "automated"))
+    {
+        const auto wrong = mismatch (*audio, renderedTake ("demo", ran->blockSize, automatedSettings()), timeline().take ("demo"));
+        EXPECT_TRUE (wrong.empty()) << "with an automation lane holding the mix at " << automatedMix()
+                                    << ", Ardour's export is not kestrand-render's output at that mix: "
+                                    << (identical (*audio, renderedTake ("demo", ran->blockSize)) ? "the lane changed nothing; " : "")
+                                    << wrong;
+    }
+}
+
+// A session saved with the earlier LV2 (JUCE's client) opens with its parameters, both banks
+// and the selected bank, plays them, and Ardour's controls show them.
+TEST_P (Ardour, AnOldLv2SessionOpensWithItsValuesAndBothBanks)
+{
+    if (GetParam() != "LV2")
+        GTEST_SKIP() << "the old session is an LV2 one";
+    const auto* ran = scenario();
+    if (ran == nullptr)
+        return;
+
+    const auto& old = oldSessionState();
+    ASSERT_EQ (old.parameters.size(), kestrand::parameterTable.size()) << "the fixture's state does not hold every parameter";
+    ASSERT_NE (old.banks[0], old.banks[1]) << "the fixture holds the same sound in both banks";
+    const auto reopened = ran->states.find ("reopened-old");
+    ASSERT_NE (reopened, ran->states.end()) << "the old session was not saved again";
+    EXPECT_EQ (reopened->second.parameters, old.parameters) << "the old session's parameters did not come back";
+    EXPECT_EQ (reopened->second.selectedBank, old.selectedBank) << "the old session came back with the other bank selected";
+    for (int bank = 0; bank < 2; ++bank)
+        EXPECT_EQ (reopened->second.banks[static_cast<size_t> (bank)], old.banks[static_cast<size_t> (bank)])
+            << "bank " << (bank == 0 ? "A" : "B") << " of the old session did not come back";
+
+    const auto shown = ran->shown.find ("in the old session");
+    ASSERT_NE (shown, ran->shown.end()) << "nothing was observed in the old session";
+    for (const auto& row : kestrand::parameterTable)
+    {
+        const auto host = shown->second.find (row.id);
+        EXPECT_TRUE (host != shown->second.end()
+                     && kestrand::exactlyEqual (static_cast<float> (host->second), static_cast<float> (old.parameters.at (row.id))))
+            << "in the old session, Ardour shows " << (host == shown->second.end() ? NAN : host->second) << " for " << row.name
+            << ", the plug-in holds " << old.parameters.at (row.id);
+    }
+
+    if (const auto* audio = exported (*ran, "old"))
+    {
+        const auto wrong = mismatch (*audio, renderedTake ("demo", ran->blockSize, oldSessionSettings()), timeline().take ("demo"));
+        EXPECT_TRUE (wrong.empty()) << "the old session does not play its own values: " << wrong;
     }
 }
 

@@ -49,17 +49,8 @@ juce::Result vst3Block (const juce::XmlElement& insert, juce::MemoryBlock& block
     return juce::Result::ok();
 }
 
-juce::Result lv2Block (const juce::File& snapshot, const juce::XmlElement& insert, juce::MemoryBlock& block)
+juce::Result lv2StateFileBlock (const juce::File& state, juce::MemoryBlock& block)
 {
-    const auto* lv2 = insert.getChildByName ("lv2");
-    if (lv2 == nullptr || ! lv2->hasAttribute ("state-dir"))
-        return juce::Result::fail ("the session names no LV2 state folder for Kestrand");
-
-    const auto state = snapshot.getParentDirectory()
-                           .getChildFile ("plugins")
-                           .getChildFile (insert.getStringAttribute ("id"))
-                           .getChildFile (lv2->getStringAttribute ("state-dir"))
-                           .getChildFile ("state.ttl");
     const auto text = state.loadFileAsString();
     const auto key = text.indexOf (":StateString>");
     const auto open = key < 0 ? -1 : text.indexOfChar (key, '"');
@@ -72,6 +63,20 @@ juce::Result lv2Block (const juce::File& snapshot, const juce::XmlElement& inser
     return juce::Result::ok();
 }
 
+juce::Result lv2Block (const juce::File& snapshot, const juce::XmlElement& insert, juce::MemoryBlock& block)
+{
+    const auto* lv2 = insert.getChildByName ("lv2");
+    if (lv2 == nullptr || ! lv2->hasAttribute ("state-dir"))
+        return juce::Result::fail ("the session names no LV2 state folder for Kestrand");
+
+    return lv2StateFileBlock (snapshot.getParentDirectory()
+                                  .getChildFile ("plugins")
+                                  .getChildFile (insert.getStringAttribute ("id"))
+                                  .getChildFile (lv2->getStringAttribute ("state-dir"))
+                                  .getChildFile ("state.ttl"),
+                              block);
+}
+
 bool number (const juce::String& text, double& value)
 {
     if (! text.trim().containsOnly ("0123456789+-.eE") || text.trim().isEmpty())
@@ -79,29 +84,13 @@ bool number (const juce::String& text, double& value)
     value = text.getDoubleValue();
     return true;
 }
-} // namespace
 
-juce::Result readSavedState (const juce::File& snapshot, SavedState& state)
+// The parameters and banks in the processor's state block.
+juce::Result readStateBlock (const juce::MemoryBlock& block, const juce::String& where, SavedState& state)
 {
-    const auto session = juce::XmlDocument::parse (snapshot);
-    if (session == nullptr)
-        return juce::Result::fail ("cannot read " + snapshot.getFullPathName());
-
-    const auto* insert = findKestrandInsert (*session);
-    if (insert == nullptr)
-        return juce::Result::fail (snapshot.getFileName() + " holds no Kestrand insert");
-
-    juce::MemoryBlock block;
-    const auto type = insert->getStringAttribute ("type");
-    const auto read = type == "vst3"  ? vst3Block (*insert, block)
-                      : type == "lv2" ? lv2Block (snapshot, *insert, block)
-                                      : juce::Result::fail ("unknown plug-in type " + type);
-    if (read.failed())
-        return read;
-
     const auto xml = xmlFromStateBlock (block);
     if (xml == nullptr || ! xml->hasTagName ("Kestrand"))
-        return juce::Result::fail ("Kestrand's state in " + snapshot.getFileName() + " is not its state block");
+        return juce::Result::fail ("Kestrand's state in " + where + " is not its state block");
 
     state = {};
     state.selectedBank = xml->getIntAttribute ("selectedBank", -1);
@@ -120,6 +109,32 @@ juce::Result readSavedState (const juce::File& snapshot, SavedState& state)
                     state.banks[static_cast<size_t> (slot)][bank->getAttributeName (i).toStdString()] = value;
         }
     return juce::Result::ok();
+}
+} // namespace
+
+juce::Result readSavedState (const juce::File& snapshot, SavedState& state)
+{
+    const auto session = juce::XmlDocument::parse (snapshot);
+    if (session == nullptr)
+        return juce::Result::fail ("cannot read " + snapshot.getFullPathName());
+
+    const auto* insert = findKestrandInsert (*session);
+    if (insert == nullptr)
+        return juce::Result::fail (snapshot.getFileName() + " holds no Kestrand insert");
+
+    juce::MemoryBlock block;
+    const auto type = insert->getStringAttribute ("type");
+    const auto read = type == "vst3"  ? vst3Block (*insert, block)
+                      : type == "lv2" ? lv2Block (snapshot, *insert, block)
+                                      : juce::Result::fail ("unknown plug-in type " + type);
+    return read.failed() ? read : readStateBlock (block, snapshot.getFileName(), state);
+}
+
+juce::Result readLv2State (const juce::File& stateFile, SavedState& state)
+{
+    juce::MemoryBlock block;
+    const auto read = lv2StateFileBlock (stateFile, block);
+    return read.failed() ? read : readStateBlock (block, stateFile.getFullPathName(), state);
 }
 
 } // namespace ardourtest

@@ -28,4 +28,7 @@ struct SavedState
 // why it could not be read.
 juce::Result readSavedState (const juce::File& snapshot, SavedState& state);
 
+// The state in an LV2 state file (state.ttl) of the plug-in.
+juce::Result readLv2State (const juce::File& stateFile, SavedState& state);
+
 } // namespace ardourtest

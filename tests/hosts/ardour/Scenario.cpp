@@ -9,8 +9,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace ardourtest
 {
@@ -18,7 +20,7 @@ namespace
 {
 constexpr int stepSeconds = 180;    // the longest an Ardour process may take
 constexpr int attemptsPerStep = 25; // the README section gives the odds of running out
-constexpr const char* lv2Uri = JucePlugin_LV2URI;
+constexpr const char* lv2Uri = KESTRAND_LV2_URI;
 constexpr const char* exportsMark = "@EXPORTS@"; // in actions: the step's export folder
 
 // One ardour7-lua job: the session it creates or opens, and its actions (Lua table rows).
@@ -53,6 +55,12 @@ juce::String setAction (const ParameterGrid& grid, const std::string& format, co
     for (const auto& [id, value] : settings)
         table << "{ " << luaString (kestrand::findParameter (id)->name) << ", " << luaNumber (grid.shown (format, id, value)) << " }, ";
     return table + "} }";
+}
+
+// An automation lane on a control (by parameter id) holding one plain value, played.
+juce::String automateAction (const ParameterGrid& grid, const std::string& format, const std::string& id, float value)
+{
+    return "{ \"automate\", " + luaString (kestrand::findParameter (id)->name) + ", " + luaNumber (grid.shown (format, id, value)) + " }";
 }
 
 juce::String exportAction (const std::string& name)
@@ -105,6 +113,51 @@ juce::Result replaceSource (const juce::File& file, const juce::AudioBuffer<floa
 juce::File workFolder()
 {
     return juce::File (KESTRAND_ARDOUR_WORK);
+}
+
+juce::File oldSessionFixture()
+{
+    return juce::File (KESTRAND_LV2_FIXTURE);
+}
+
+// `base` with the Kestrand insert of the earlier LV2's session spliced into its track, where
+// Ardour puts an insert (before the fader), and its plug-in state in the session's plug-in
+// folder, as Ardour 7 saved them.
+juce::Result makeOldSession (const juce::File& base, const juce::File& session)
+{
+    session.deleteRecursively();
+    if (! base.copyDirectoryTo (session))
+        return juce::Result::fail ("could not copy the session " + base.getFullPathName());
+
+    const auto sessionFile = session.getChildFile ("kestrand.ardour");
+    const auto document = juce::XmlDocument::parse (sessionFile);
+    auto insert = juce::XmlDocument::parse (oldSessionFixture().getChildFile ("processor.xml"));
+    if (document == nullptr || insert == nullptr)
+        return juce::Result::fail ("cannot read the session or the fixture's processor.xml");
+
+    juce::XmlElement* track = nullptr;
+    if (auto* routes = document->getChildByName ("Routes"))
+        track = routes->getChildByAttribute ("name", "Take");
+    int fader = -1;
+    for (int i = 0; track != nullptr && i < track->getNumChildElements(); ++i)
+        if (track->getChildElement (i)->hasTagName ("Processor") && track->getChildElement (i)->getStringAttribute ("type") == "amp")
+            fader = i;
+    if (fader < 0)
+        return juce::Result::fail ("the base session has no fader on the track Take");
+
+    const auto id = insert->getStringAttribute ("id");
+    const auto stateFolder = insert->getChildByName ("lv2")->getStringAttribute ("state-dir");
+    track->insertChildElement (insert.release(), fader);
+    // Objects Ardour makes from now on get numbers above the fixture's.
+    document->setAttribute ("id-counter", std::max (document->getIntAttribute ("id-counter"), 100000));
+    if (! document->writeTo (sessionFile))
+        return juce::Result::fail ("could not write " + sessionFile.getFullPathName());
+
+    const auto state = session.getChildFile ("plugins").getChildFile (id).getChildFile (stateFolder);
+    for (const char* file : { "manifest.ttl", "state.ttl" })
+        if (! state.createDirectory() || ! oldSessionFixture().getChildFile (file).copyFileTo (state.getChildFile (file)))
+            return juce::Result::fail ("could not copy the fixture's " + juce::String (file));
+    return juce::Result::ok();
 }
 
 // The Ardour home and the base session with the timeline, made once per process.
@@ -163,7 +216,7 @@ public:
     Steps (Scenario& scenarioIn) : scenario (scenarioIn), folder (workFolder().getChildFile (scenarioIn.format)) {}
 
     // Runs one step on a fresh copy of the session in `from`, into workFolder/format/name.
-    // Attempts that fail by Ardour's own fault (its export crash, or an export file that is not
+    // Attempts that fail by Ardour's own fault (its own crashes, or an export file that is not
     // the range asked for) are thrown away and run again; any other failure ends the scenario.
     bool run (const std::string& name, const juce::File& from, const std::function<Job (const juce::File& session)>& makeJob,
               const std::function<void (const Outcome&, const juce::File& session)>& collect)
@@ -200,13 +253,13 @@ public:
                 return scenario.failure.isEmpty();
             }
 
-            if (broken.isEmpty() && ! isArdourExportCrash (outcome))
+            if (broken.isEmpty() && ! isArdourOwnCrash (outcome))
             {
                 scenario.failure = "step \"" + juce::String (name) + "\": " + outcome.describe();
                 return false;
             }
             scenario.notes.add (juce::String (name) + ": attempt " + juce::String (attempt) + " failed by Ardour's fault ("
-                                + (broken.isNotEmpty() ? broken : "its export crash, signal " + juce::String (outcome.exitCode - 128))
+                                + (broken.isNotEmpty() ? broken : "its own crash, signal " + juce::String (outcome.exitCode - 128))
                                 + "), run again");
         }
 
@@ -321,13 +374,30 @@ Scenario runScenario (const std::string& format)
     afterFirst ("deactivated", { "{ \"active\", false }", wait, exportAction ("deactivated"), "{ \"active\", true }", wait,
                                  exportAction ("reactivated") });
     afterFirst ("reload", { "{ \"show\", \"after reload\" }", "{ \"save\", \"reloaded\" }", exportAction ("reloaded") });
+
+    if (format == "LV2")
+    {
+        afterFirst ("automation", { automateAction (grid, format, "mix", automatedMix()), wait, exportAction ("automated") });
+
+        const auto oldSession = workFolder().getChildFile ("old-session");
+        if (const auto made = makeOldSession (base().session, oldSession); made.failed() && scenario.failure.isEmpty())
+            scenario.failure = made.getErrorMessage();
+        steps.run (
+            "old-session", oldSession,
+            [&] (const juce::File& session)
+            {
+                return Job { openAction (session, "kestrand"),
+                             { wait, "{ \"show\", \"in the old session\" }", "{ \"save\", \"reopened-old\" }", exportAction ("old") } };
+            },
+            collect);
+    }
     return scenario;
 }
 } // namespace
 
-const std::vector<std::pair<std::string, float>>& testSettings()
+const Settings& testSettings()
 {
-    static const std::vector<std::pair<std::string, float>> settings {
+    static const Settings settings {
         { "breathing", 0.4f }, { "space", 0.8f },         { "bloom", 1200.0f }, { "warmth", 0.3f },
         { "mix", 0.5f },       { "sensitivity", -40.0f }, { "output", -3.0f },  { "mixlock", 1.0f },
     };
@@ -339,9 +409,44 @@ const std::map<std::string, std::string>& exportTakes()
     static const std::map<std::string, std::string> takes {
         { "demo-1", "demo" },      { "demo-2", "demo" },      { "left", "left" },          { "right", "right" },
         { "bypassed", "demo" },    { "unbypassed", "demo" },  { "host-bypassed", "demo" }, { "host-enabled", "demo" },
-        { "deactivated", "demo" }, { "reactivated", "demo" }, { "reloaded", "demo" },
+        { "deactivated", "demo" }, { "reactivated", "demo" }, { "reloaded", "demo" },      { "automated", "demo" },
+        { "old", "demo" },
     };
     return takes;
+}
+
+float automatedMix()
+{
+    return 0.2f;
+}
+
+Settings automatedSettings()
+{
+    auto settings = testSettings();
+    for (auto& [id, value] : settings)
+        if (id == "mix")
+            value = automatedMix();
+    return settings;
+}
+
+const SavedState& oldSessionState()
+{
+    static const SavedState state = []
+    {
+        SavedState read;
+        const auto result = readLv2State (oldSessionFixture().getChildFile ("state.ttl"), read);
+        jassert (result.wasOk());
+        return read;
+    }();
+    return state;
+}
+
+Settings oldSessionSettings()
+{
+    Settings settings;
+    for (const auto& [id, value] : oldSessionState().parameters)
+        settings.emplace_back (id, static_cast<float> (value));
+    return settings;
 }
 
 const Timeline& timeline()
@@ -359,10 +464,10 @@ const Scenario& scenarioFor (const std::string& format)
     return found->second;
 }
 
-const juce::AudioBuffer<float>& renderedTake (const std::string& takeName, int blockSize)
+const juce::AudioBuffer<float>& renderedTake (const std::string& takeName, int blockSize, const Settings& settings)
 {
-    static std::map<std::pair<std::string, int>, juce::AudioBuffer<float>> rendered;
-    const auto key = std::pair { takeName, blockSize };
+    static std::map<std::tuple<std::string, int, Settings>, juce::AudioBuffer<float>> rendered;
+    const auto key = std::tuple { takeName, blockSize, settings };
     if (const auto found = rendered.find (key); found != rendered.end())
         return found->second;
 
@@ -382,7 +487,7 @@ const juce::AudioBuffer<float>& renderedTake (const std::string& takeName, int b
     kestrand::render::RenderOptions options;
     options.tailSeconds = 0.0;
     options.blockSize = blockSize;
-    for (const auto& [id, value] : testSettings())
+    for (const auto& [id, value] : settings)
         options.settings.push_back ({ kestrand::findParameter (id), value });
 
     auto& output = rendered[key];

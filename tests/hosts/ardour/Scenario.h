@@ -17,6 +17,14 @@
 //   deactivated  open "set"; the insert deactivated, export; activated, export
 //   reload       open "set"; show the controls, save "reloaded"; export the demo take
 //
+// and for the LV2, whose controls are its ports:
+//
+//   automation   open "set"; an automation lane holding the mix at automatedMix(), played;
+//                export the demo take ("automated")
+//   old session  open the base session with the insert and plug-in state that Ardour 7 saved
+//                with the earlier LV2 (JUCE's client, 0.3.4, a fixture); show the controls,
+//                save "reopened-old"; export the demo take ("old")
+//
 // Every export is one range of the timeline: its take with the silence before and after it.
 
 #include "SavedState.h"
@@ -44,9 +52,20 @@ struct Scenario
     juce::StringArray notes;                                 // retries and timings, for the log
 };
 
+// Plain values by parameter id.
+using Settings = std::vector<std::pair<std::string, float>>;
+
 // The settings the test gives Kestrand through Ardour's controls (Bypass stays off): every
 // other parameter away from its default, on its step grid.
-const std::vector<std::pair<std::string, float>>& testSettings();
+const Settings& testSettings();
+
+// The mix the automation lane holds, and testSettings() with it.
+float automatedMix();
+Settings automatedSettings();
+
+// The plug-in's state in the earlier LV2's session (the fixture), and its parameters.
+const SavedState& oldSessionState();
+Settings oldSessionSettings();
 
 // The export names of the takes they play.
 const std::map<std::string, std::string>& exportTakes();
@@ -57,7 +76,7 @@ const Timeline& timeline();
 // Runs (once per process and bundle) and returns the scenario of "LV2" or "VST3".
 const Scenario& scenarioFor (const std::string& format);
 
-// kestrand-render's output for a take with testSettings(), in blocks of `blockSize`.
-const juce::AudioBuffer<float>& renderedTake (const std::string& take, int blockSize);
+// kestrand-render's output for a take with `settings`, in blocks of `blockSize`.
+const juce::AudioBuffer<float>& renderedTake (const std::string& take, int blockSize, const Settings& settings = testSettings());
 
 } // namespace ardourtest

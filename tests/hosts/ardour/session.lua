@@ -11,6 +11,7 @@
 --   { "insert" }                   insert the plug-in at the top of "Take"
 --   { "show", moment }             report the value of each of the plug-in's controls
 --   { "set", { { name, value } } } set the plug-in's controls, by name, as a user would
+--   { "automate", name, value }    an automation lane on that control, holding the value, played
 --   { "wait", seconds }            let the engine run
 --   { "save", snapshot }           save the session under a snapshot name
 --   { "export", name, from, to, folder }  export the master bus to folder/name.wav
@@ -145,6 +146,12 @@ local actions = {
 		end
 	end,
 
+	automate = function (step)
+		local control = check (controls ()[step[2]], "the plug-in has no control named " .. step[2])
+		control:alist ():add (Temporal.timepos_t (0), step[3], false, false)
+		control:set_automation_state (ARDOUR.AutoState.Play)
+	end,
+
 	wait = function (step) sleep (step[2]) end,
 
 	save = function (step)
@@ -171,7 +178,7 @@ local actions = {
 	end,
 }
 
-local needsInsert = { show = true, set = true, enable = true, active = true }
+local needsInsert = { show = true, set = true, automate = true, enable = true, active = true }
 
 local ok, message = pcall (function ()
 	startEngine ()

@@ -2,9 +2,10 @@
 // kestrand-jack-probe: proves that audio flows through another JACK client (jalv running the
 // plug-in, or the Standalone). One JACK client plays a short tone burst into the other client's
 // two audio inputs; a second one records its two audio outputs. The recording must stay silent
-// before the burst, carry it, ring on with a reverb tail after it, and hold only finite samples.
+// before the burst, carry it, ring on with a reverb tail after it (or, with "dry", come back
+// without any), and hold only finite samples.
 //
-//     kestrand-jack-probe CLIENT [SECONDS [INPUTS OUTPUTS]]
+//     kestrand-jack-probe CLIENT [SECONDS [tail|dry [INPUTS OUTPUTS]]]
 //
 // CLIENT's ports are CLIENT:INPUTS1, INPUTS2, OUTPUTS1 and OUTPUTS2; INPUTS and OUTPUTS are
 // audio_in_ and audio_out_ unless given (the port symbols of the LV2 bundle; JUCE's Standalone
@@ -133,13 +134,17 @@ int failure (const std::string& message)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2 && argc != 3 && argc != 5)
-        return failure ("usage: kestrand-jack-probe CLIENT [SECONDS [INPUTS OUTPUTS]]");
+    if (argc < 2 || argc > 6 || argc == 5)
+        return failure ("usage: kestrand-jack-probe CLIENT [SECONDS [tail|dry [INPUTS OUTPUTS]]]");
 
     const std::string target = argv[1];
     const double seconds = argc >= 3 ? std::atof (argv[2]) : 3.0;
-    const std::string inputs = target + ":" + (argc == 5 ? argv[3] : "audio_in_");
-    const std::string outputs = target + ":" + (argc == 5 ? argv[4] : "audio_out_");
+    // "dry": the plug-in is set to mix 0, so the burst must come back without a tail.
+    const bool expectDry = argc >= 4 && std::string (argv[3]) == "dry";
+    if (argc >= 4 && ! expectDry && std::string (argv[3]) != "tail")
+        return failure ("the third argument is tail or dry");
+    const std::string inputs = target + ":" + (argc == 6 ? argv[4] : "audio_in_");
+    const std::string outputs = target + ":" + (argc == 6 ? argv[5] : "audio_out_");
     if (! (seconds >= burstStartSeconds + burstSeconds + tailToSeconds))
         return failure ("SECONDS is too short for the burst and its tail");
 
@@ -238,6 +243,8 @@ int main (int argc, char** argv)
 
     if (burstPeak < burstAbove)
         return failure ("the burst came back too quiet");
+    if (expectDry)
+        return tailRms < silenceBelow ? 0 : failure ("a reverb tail after the burst, with the mix set to 0 through jalv's control port");
     if (tailRms < tailRmsAbove)
         return failure ("no reverb tail after the burst");
     return 0;

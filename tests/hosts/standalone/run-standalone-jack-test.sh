@@ -90,7 +90,7 @@ done
 echo "ports on the server: ${ports[*]}"
 
 # In the background, so that a signal to this script is handled at once.
-"$probe" "$client" "$seconds" in_ out_ &
+"$probe" "$client" "$seconds" tail in_ out_ &
 probe_pid=$!
 wait "$probe_pid" || fail "no reverb came back through the Standalone"
 probe_pid=""

@@ -5,6 +5,8 @@
 # the command ends. The plug-ins' editors open in X windows, embedded in the host's. The server
 # knows the names (atoms) that a desktop's window manager defines: JUCE looks them up without
 # defining them and uses them on every window it shows, which a bare server refuses.
+# Its screen is a high-density one's size, so a window at a host's scale of 2 fits it whole
+# (the editor shrinks to fit a smaller screen).
 #
 #     with-display.sh COMMAND [ARGUMENTS...]
 set -euo pipefail
@@ -26,7 +28,7 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 mkfifo "$work/display"
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1920x1200x24 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 3840x2400x24 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 if ! read -r -t 20 number <"$work/display"; then
     echo "with-display: Xvfb did not start:" >&2

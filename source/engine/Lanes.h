@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 // The 8-lane path exists on x86 with GCC's vector extensions and target attributes, chosen at
@@ -140,7 +141,6 @@ struct FourLanes
 #if KESTRAND_WIDE_LANES
 using Octet = float __attribute__ ((vector_size (32)));
 using OctetBits = std::int32_t __attribute__ ((vector_size (32)));
-using LooseOctet = float __attribute__ ((vector_size (32), aligned (4), may_alias)); // eight floats anywhere in memory
 
 // Eight floats as one 8-lane vector. Only for code that runs inside functions compiled for AVX2
 // (the engine's wide groups), where every operation here is inlined.
@@ -148,8 +148,14 @@ struct EightLanes
 {
     Octet lines;
 
-    KESTRAND_INLINE static EightLanes load (const float* values) noexcept { return { *reinterpret_cast<const LooseOctet*> (values) }; }
-    KESTRAND_INLINE void store (float* values) const noexcept { *reinterpret_cast<LooseOctet*> (values) = lines; }
+    // Unaligned, as loadQuad and storeQuad: a host's buffers are aligned to 16 bytes at best.
+    KESTRAND_INLINE static EightLanes load (const float* values) noexcept
+    {
+        Octet result;
+        std::memcpy (&result, values, sizeof (result));
+        return { result };
+    }
+    KESTRAND_INLINE void store (float* values) const noexcept { std::memcpy (values, &lines, sizeof (lines)); }
     KESTRAND_INLINE static EightLanes splat (float value) noexcept { return { Octet {} + value }; }
 
     template <int half>

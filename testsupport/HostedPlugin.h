@@ -38,7 +38,8 @@ inline void addFormatsForBuiltBundles (juce::AudioPluginFormatManager& manager)
     static const bool homeIsOurs = []
     {
         const juce::File home { KESTRAND_HOST_TEST_HOME };
-        return home.createDirectory().wasOk() && ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1) == 0;
+        // Test processes run side by side: another may create the folder between the check and ours.
+        return (home.createDirectory().wasOk() || home.isDirectory()) && ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1) == 0;
     }();
     ASSERT_TRUE (homeIsOurs) << "could not use " << KESTRAND_HOST_TEST_HOME << " as the home folder";
     manager.addDefaultFormats();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace
@@ -36,6 +37,22 @@ public:
 
 private:
     const juce::NormalisableRange<float> range = finiteRange (0.0f, 1.0f, 1.0f, 1.0f);
+};
+
+// Denormals flushed for the block, as juce::ScopedNoDenormals sets them, but the status register
+// is written only when the host's audio thread does not flush them already (most hosts' do):
+// each write of that register stalls the processor for longer than a one-frame block takes.
+class FlushDenormals
+{
+public:
+    FlushDenormals() noexcept
+    {
+        if (! juce::FloatVectorOperations::areDenormalsDisabled())
+            noDenormals.emplace();
+    }
+
+private:
+    std::optional<juce::ScopedNoDenormals> noDenormals;
 };
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const kestrand::ParameterRow& row)
@@ -162,7 +179,7 @@ void KestrandProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
 
 void KestrandProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const FlushDenormals flushDenormals;
     midi.clear();
 
     // The engine gets the fresh snapshot itself, not lastSettings read back: a record read whole

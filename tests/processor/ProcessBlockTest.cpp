@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 using testsupport::fill;
 using testsupport::plain;
@@ -159,6 +161,39 @@ TEST_F (ProcessBlock, AnImpulseInOneChannelAloneGetsItsEchoesInBlocksOfAnySize)
             }
             testsupport::expectEchoes (impulse, audio.getReadPointer (0), audio.getReadPointer (1), "blocks of " + std::to_string (size));
         }
+}
+
+// Whether or not the host's thread flushes denormals, a block runs with them flushed (the same
+// output bits, even for an input of subnormals) and the thread keeps its own environment.
+TEST (ProcessBlockEnvironment, EveryBlockFlushesDenormalsAndLeavesTheHostsThreadAsItWas)
+{
+    using testsupport::FloatingPoint;
+    if (! testsupport::ScopedFloatingPoint::available())
+        GTEST_SKIP() << "this processor has no flushing mode";
+
+    std::vector<std::vector<float>> outputs;
+    for (const auto mode : { FloatingPoint::host, FloatingPoint::strict })
+    {
+        const testsupport::ScopedFloatingPoint environment { mode };
+        const bool hostFlushes = juce::FloatVectorOperations::areDenormalsDisabled();
+        EXPECT_EQ (hostFlushes, mode == FloatingPoint::host);
+
+        KestrandProcessor processor;
+        processor.prepareToPlay (rate, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        auto& output = outputs.emplace_back();
+        for (int b = 0; b < 8; ++b)
+        {
+            // Noise, then subnormals from the fourth block on.
+            fill (buffer, [b] (int c, int i) { return b < 3 ? noise (c, i) : 3.0e-39f * noise (c, i); });
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+            EXPECT_EQ (juce::FloatVectorOperations::areDenormalsDisabled(), hostFlushes) << testsupport::floatingPointName (mode);
+            for (int c = 0; c < 2; ++c)
+                output.insert (output.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + blockSize);
+        }
+    }
+    EXPECT_TRUE (std::memcmp (outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof (float)) == 0);
 }
 
 TEST_F (ProcessBlock, ChannelsBeyondTheSecondComeOutSilent)

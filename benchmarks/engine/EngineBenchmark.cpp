@@ -98,6 +98,7 @@ void engineBlockFourLanes (benchmark::State& state)
 
 void processBlock (benchmark::State& state)
 {
+    const testsupport::ScopedFloatingPoint hostEnvironment { testsupport::FloatingPoint::host };
     const auto blockSize = static_cast<int> (state.range (0));
     const juce::ScopedJuceInitialiser_GUI juce;
     KestrandProcessor processor;
@@ -108,16 +109,12 @@ void processBlock (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
-    // Every block starts from the same input, written straight into the buffer's channels as a
-    // host's audio arrives there.
-    float* const* channels = buffer.getArrayOfWritePointers();
+    // Every block starts from the same input, copied into the buffer's channels as a host's audio
+    // arrives there.
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            channels[0][i] = left[static_cast<std::size_t> (i)];
-            channels[1][i] = right[static_cast<std::size_t> (i)];
-        }
+        buffer.copyFrom (0, 0, left.data(), blockSize);
+        buffer.copyFrom (1, 0, right.data(), blockSize);
         processor.processBlock (buffer, midi);
         benchmark::ClobberMemory();
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "testsupport/BundleHosting.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -30,17 +32,10 @@ inline const Bundle bundles[] = {
     { "LV2", bundlePath ("KESTRAND_LV2_BUNDLE", KESTRAND_LV2_BUNDLE) },
 };
 
-// Adds JUCE's VST3 and LV2 formats. JUCE's LV2 hosting always searches ~/.lv2 before any other
-// folder, and the first bundle with a plug-in's URI wins, so a copy installed there would be
-// tested instead of the build's own: the host tests run with a home folder of their own.
+// Adds JUCE's VST3 and LV2 formats, with a home folder of the tests' own (see useHomeFolder).
 inline void addFormatsForBuiltBundles (juce::AudioPluginFormatManager& manager)
 {
-    static const bool homeIsOurs = []
-    {
-        const juce::File home { KESTRAND_HOST_TEST_HOME };
-        // Test processes run side by side: another may create the folder between the check and ours.
-        return (home.createDirectory().wasOk() || home.isDirectory()) && ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1) == 0;
-    }();
+    static const bool homeIsOurs = useHomeFolder (KESTRAND_HOST_TEST_HOME);
     ASSERT_TRUE (homeIsOurs) << "could not use " << KESTRAND_HOST_TEST_HOME << " as the home folder";
     manager.addDefaultFormats();
 }
@@ -54,27 +49,10 @@ inline std::string bundleName (const testing::TestParamInfo<Bundle>& info)
 // How a host describes Kestrand from a bundle, or nothing (with a test failure saying why).
 inline std::optional<juce::PluginDescription> describeBundle (juce::AudioPluginFormatManager& manager, const Bundle& bundle)
 {
-    for (auto* format : manager.getFormats())
-    {
-        if (format->getName() != bundle.format)
-            continue;
-
-        juce::StringArray identifiers { bundle.path };
-        if (format->getName() == "LV2")
-            identifiers = format->searchPathsForPlugins (
-                juce::FileSearchPath (juce::File (bundle.path).getParentDirectory().getFullPathName()), false);
-
-        for (const auto& identifier : identifiers)
-        {
-            juce::OwnedArray<juce::PluginDescription> types;
-            format->findAllTypesForFile (types, identifier);
-            for (auto* type : types)
-                if (type->name == "Kestrand")
-                    return *type;
-        }
-    }
-    ADD_FAILURE() << "no " << bundle.format << " plug-in named Kestrand in " << bundle.path;
-    return std::nullopt;
+    auto description = findInBundle (manager, bundle.format, bundle.path, "Kestrand");
+    if (! description)
+        ADD_FAILURE() << "no " << bundle.format << " plug-in named Kestrand in " << bundle.path;
+    return description;
 }
 
 // An instance of Kestrand from a bundle, or nullptr (with a test failure saying why).

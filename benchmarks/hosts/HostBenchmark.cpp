@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "benchmarks/engine/RecurrenceLimit.h"
+#include "testsupport/BundleHosting.h"
 #include "testsupport/HostFloatingPoint.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,6 +28,9 @@ constexpr int blockSize = 512;
 constexpr int blocks = 60 * 48000 / blockSize;
 constexpr int framesPerPass = blocks * blockSize;
 constexpr int passesPerRound = 5;
+// The noise repeats every 16 blocks: its 64 kB stay in the processor's cache, as the buffers a
+// host hands a plug-in are, so that the copy into the buffer costs what a host's does.
+constexpr int noiseBlocks = 16;
 constexpr int defaultRounds = 7;
 constexpr const char* comparisonName = "a-reverb";
 
@@ -53,42 +57,26 @@ double threadNanoseconds()
 }
 
 // An instance of the bundle's plug-in, prepared for 48 kHz and blocks of 512, or nullptr with
-// the reason in `error`. LV2 bundles are found by searching their folder, as a host scans it.
+// the reason in `error`.
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormatManager& manager, const Bundle& bundle, juce::String& error)
 {
-    for (auto* format : manager.getFormats())
+    const auto description = testsupport::findInBundle (manager, bundle.format, bundle.path, bundle.pluginName);
+    if (! description)
     {
-        if (format->getName() != bundle.format)
-            continue;
-
-        juce::StringArray identifiers { bundle.path };
-        if (format->getName() == "LV2")
-            identifiers = format->searchPathsForPlugins (
-                juce::FileSearchPath (juce::File (bundle.path).getParentDirectory().getFullPathName()), false);
-
-        for (const auto& identifier : identifiers)
-        {
-            juce::OwnedArray<juce::PluginDescription> types;
-            format->findAllTypesForFile (types, identifier);
-            for (auto* type : types)
-                if (type->name == bundle.pluginName)
-                {
-                    auto instance = manager.createPluginInstance (*type, sampleRate, blockSize, error);
-                    if (instance != nullptr)
-                        instance->prepareToPlay (sampleRate, blockSize);
-                    return instance;
-                }
-        }
+        error = juce::String ("no ") + bundle.format + " plug-in named " + bundle.pluginName + " in " + bundle.path;
+        return nullptr;
     }
-    error = juce::String ("no ") + bundle.format + " plug-in named " + bundle.pluginName + " in " + bundle.path;
-    return nullptr;
+    auto instance = manager.createPluginInstance (*description, sampleRate, blockSize, error);
+    if (instance != nullptr)
+        instance->prepareToPlay (sampleRate, blockSize);
+    return instance;
 }
 
 std::vector<float> noise (unsigned seed)
 {
     std::mt19937 random (seed);
     std::uniform_real_distribution<float> sample (-0.5f, 0.5f);
-    std::vector<float> result (static_cast<std::size_t> (framesPerPass));
+    std::vector<float> result (static_cast<std::size_t> (noiseBlocks * blockSize));
     for (auto& s : result)
         s = sample (random);
     return result;
@@ -123,11 +111,8 @@ int main (int argc, char** argv)
 {
     const int rounds = roundsFrom (argc, argv);
 
-    // JUCE's LV2 hosting searches ~/.lv2 before any other folder, and the first bundle with a
-    // plug-in's URI wins: the benchmark runs with a home folder of its own so that the build's
-    // bundle is the one timed.
-    const juce::File home { KESTRAND_HOST_BENCH_HOME };
-    if (! home.createDirectory().wasOk() || ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1) != 0)
+    // A home folder of the benchmark's own, so that the build's bundles are the ones timed.
+    if (! testsupport::useHomeFolder (KESTRAND_HOST_BENCH_HOME))
     {
         std::fprintf (stderr, "could not use %s as the home folder\n", KESTRAND_HOST_BENCH_HOME);
         return 1;
@@ -161,8 +146,9 @@ int main (int argc, char** argv)
                               {
                                   for (int b = 0; b < blocks; ++b)
                                   {
-                                      buffer.copyFrom (0, 0, left.data() + b * blockSize, blockSize);
-                                      buffer.copyFrom (1, 0, right.data() + b * blockSize, blockSize);
+                                      const auto offset = static_cast<std::size_t> (b % noiseBlocks * blockSize);
+                                      buffer.copyFrom (0, 0, left.data() + offset, blockSize);
+                                      buffer.copyFrom (1, 0, right.data() + offset, blockSize);
                                       instance->processBlock (buffer, midi);
                                   }
                               },

@@ -10,6 +10,7 @@
 #
 #     run-jalv-test.sh LV2_BUNDLE PROBE
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../private-jack.sh"
 
 bundle="$(realpath "$1")"
 probe="$(realpath "$2")"
@@ -28,23 +29,13 @@ jalv_pid=""
 probe_pid=""
 cleanup() {
     exec 3>&- 2>/dev/null || true
-    for pid in $probe_pid $jalv_pid $jackd_pid; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_processes $probe_pid $jalv_pid $jackd_pid
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# A server of our own, so that nothing else on the machine is disturbed or relied upon.
-export JACK_DEFAULT_SERVER="kestrand-test-$$"
-export JACK_NO_AUDIO_RESERVATION=1
-
-timeout --kill-after=5 "$give_up_after" \
-    jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-if ! jack_wait --wait --timeout 10 >/dev/null 2>&1; then
+if ! start_private_jack kestrand-test "$give_up_after" "$work/jackd.log"; then
     echo "run-jalv-test: the JACK server did not start:" >&2
     cat "$work/jackd.log" >&2
     exit 1

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the Standalone on JACK as a user who picked JACK in its audio settings would: a private
-# JACK server with the dummy driver (no sound card), a virtual display (Xvfb), and a home folder
-# of the test's own whose settings file names JACK, as the Standalone's options dialog leaves it.
+# JACK server with the dummy driver (no sound card), the X display it is given (with-display.sh
+# runs it), and a home folder of the test's own whose settings file names JACK, as the
+# Standalone's options dialog leaves it.
 # Checks that the Standalone's ports appear on the server, has kestrand-jack-probe play a burst
 # through them and hear the reverb tail come back, quits the Standalone as a terminal's Ctrl-C
 # does, and checks that it ended cleanly and still remembers JACK. Everything started here is
@@ -10,27 +11,24 @@
 #
 #     run-standalone-jack-test.sh STANDALONE PROBE
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../private-jack.sh"
 
 standalone="$(realpath "$1")"
 probe="$(realpath "$2")"
 client="Kestrand"   # JUCE's JACK client takes the plug-in's name
 seconds=4           # of audio through the Standalone
-give_up_after=90    # seconds, for the server, the display and the Standalone on their own
+give_up_after=90    # seconds, for the server and the Standalone on their own
 
-for tool in jackd jack_wait jack_lsp Xvfb; do
+for tool in jackd jack_wait jack_lsp; do
     command -v "$tool" >/dev/null || { echo "run-standalone-jack-test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
 work="$(mktemp -d)"
 jackd_pid=""
-display_pid=""
 standalone_pid=""
 probe_pid=""
 cleanup() {
-    for pid in $probe_pid $standalone_pid $display_pid $jackd_pid; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_processes $probe_pid $standalone_pid $jackd_pid
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,19 +43,7 @@ fail() {
     exit 1
 }
 
-# A server of our own, so that nothing else on the machine is disturbed or relied upon.
-export JACK_DEFAULT_SERVER="kestrand-standalone-test-$$"
-export JACK_NO_AUDIO_RESERVATION=1
-timeout --kill-after=5 "$give_up_after" \
-    jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-jack_wait --wait --timeout 10 >/dev/null 2>&1 || fail "the JACK server did not start"
-
-# A display of our own; Xvfb picks a free number and writes it to the file descriptor given.
-timeout --kill-after=5 "$give_up_after" Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-display_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "the virtual display did not start"
+start_private_jack kestrand-standalone-test "$give_up_after" "$work/jackd.log" || fail "the JACK server did not start"
 
 # The settings the Standalone's options dialog writes when a user picks JACK and the server's
 # system ports, with the input let through (JUCE mutes it until told otherwise).
@@ -74,7 +60,7 @@ cat >"$HOME/.config/$client.settings" <<SETTINGS
 </PROPERTIES>
 SETTINGS
 
-DISPLAY=":$(cat "$work/display")" timeout --kill-after=5 "$give_up_after" "$standalone" >"$work/standalone.log" 2>&1 &
+timeout --kill-after=5 "$give_up_after" "$standalone" >"$work/standalone.log" 2>&1 &
 standalone_pid=$!
 
 ports=("$client:in_1" "$client:in_2" "$client:out_1" "$client:out_2")

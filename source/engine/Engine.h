@@ -644,26 +644,35 @@ private:
 
         constexpr bool moving = mix == Mix::moving;
         Lines loudestMeter {}, loudestOutput {};
-        readGroup<Lines> (0, inL, inR);
+        // Group n is held in groups[n % 3]; groups n - 2 and n + 1 share the slot after it, which
+        // is written back before it is read again. The slots turn once per group.
+        Group* current = &groups[0];
+        Group* oldest = &groups[1];
+        Group* middle = &groups[2];
+        readGroup<Lines> (*current, 0, inL, inR);
         for (std::size_t n = 0; n < count; ++n)
         {
             // The recurrences of group n in three stretches, with the writing back of group
             // n - 2 (its lines, then its output) and the reading of group n + 1 between them:
             // work the processor can do while the recurrences wait on their own results.
             if (n >= 2)
-                writeLines<Lines> (n - 2);
-            runRecurrences<Lines, moving> (groups[n % inFlight], chains, k, 0, 2);
+                writeLines<Lines> (*oldest);
+            runRecurrences<Lines, moving> (*current, chains, k, 0, 2);
             if (n >= 2)
-                mixGroup<Lines, mix> (n - 2, outL, outR, loudestMeter, loudestOutput);
-            runRecurrences<Lines, moving> (groups[n % inFlight], chains, k, 2, 4);
+                mixGroup<Lines, mix> (*oldest, n - 2, outL, outR, loudestMeter, loudestOutput);
+            runRecurrences<Lines, moving> (*current, chains, k, 2, 4);
             if (n + 1 < count)
-                readGroup<Lines> (n + 1, inL, inR);
-            runRecurrences<Lines, moving> (groups[n % inFlight], chains, k, 4, group);
+                readGroup<Lines> (*oldest, n + 1, inL, inR);
+            runRecurrences<Lines, moving> (*current, chains, k, 4, group);
+            Group* const done = current;
+            current = oldest;
+            oldest = middle;
+            middle = done;
         }
         for (std::size_t n = count >= 2 ? count - 2 : 0; n < count; ++n)
         {
-            writeLines<Lines> (n);
-            mixGroup<Lines, mix> (n, outL, outR, loudestMeter, loudestOutput);
+            writeLines<Lines> (groups[n % inFlight]);
+            mixGroup<Lines, mix> (groups[n % inFlight], n, outL, outR, loudestMeter, loudestOutput);
         }
 
         chains.filtered.store (lowpass.data());
@@ -676,9 +685,8 @@ private:
     // Read: the group's inputs sanitised, with each frame's louder input for the detector; each
     // line's samples read, summed into the wet taps and turned into frame order.
     template <typename Lines>
-    KESTRAND_INLINE void readGroup (std::size_t n, const float* inL, const float* inR) noexcept
+    KESTRAND_INLINE void readGroup (Group& g, std::size_t n, const float* inL, const float* inR) noexcept
     {
-        Group& g = groups[n % inFlight];
         const Lines left = Lines::load (inL + n * group).sanitised (network::maxInput);
         const Lines right = Lines::load (inR + n * group).sanitised (network::maxInput);
         left.store (g.dryL.data());
@@ -729,9 +737,8 @@ private:
     // Write, the lines: the group's damped and decayed lines turned back into line order, mixed
     // by the Hadamard transform, scaled, fed with the input and written into the lines.
     template <typename Lines>
-    KESTRAND_INLINE void writeLines (std::size_t n) noexcept
+    KESTRAND_INLINE void writeLines (const Group& g) noexcept
     {
-        const Group& g = groups[n % inFlight];
         std::array<Lines, network::lineCount> rows;
         KESTRAND_UNROLL
         for (std::size_t t = 0; t < group; ++t)
@@ -755,9 +762,9 @@ private:
     // meter (both in double precision, four frames at a time), the outputs stored; the meter and
     // output peaks kept.
     template <typename Lines, Mix mix>
-    KESTRAND_INLINE void mixGroup (std::size_t n, float* outL, float* outR, Lines& loudestMeter, Lines& loudestOutput) noexcept
+    KESTRAND_INLINE void mixGroup (const Group& g, std::size_t n, float* outL, float* outR, Lines& loudestMeter,
+                                   Lines& loudestOutput) noexcept
     {
-        const Group& g = groups[n % inFlight];
         outL += n * group;
         outR += n * group;
         const Lines left = Lines::load (g.dryL.data()), right = Lines::load (g.dryR.data());

@@ -104,7 +104,7 @@ private:
 
             const float rise = feed.peaks[t] - envelope;
             envelope += std::max (rise * k.release, rise * k.attack);
-            const float target = 1.0f - k.depth * envelope / (envelope + k.threshold + network::detectorEpsilon);
+            const float target = 1.0f - k.depth * envelope / (envelope + k.threshold);
             const float opening = target - breathingGain;
             breathingGain += std::min (opening * k.bloom, opening * k.duck);
             feed.breathing[t] = breathingGain;

@@ -60,6 +60,12 @@ struct FrameGains
 static_assert (network::attackSeconds < network::releaseSeconds);
 static_assert (network::duckSeconds < limits::bloomMs.low / 1000.0);
 
+// The breathing target divides by envelope + threshold + detectorEpsilon. The envelope is never
+// negative and the threshold never below that of the lowest sensitivity, 10^(-54 / 20) = 0.001995,
+// which is above 2^-9 (-54.19 dB), where half a float's step is 2^-33: an epsilon below that
+// never changes the sum, so it is left out, with the same bits.
+static_assert (limits::sensitivityDb.low > -54.18f && network::detectorEpsilon < 0x1p-33f);
+
 // One frame: the detector follows the frame's louder input, the breathing gain follows the
 // detector, the other smoothed values move one step. When `steady`, the smoothed values other than the
 // detector and the breathing gain are constants.
@@ -74,7 +80,7 @@ KESTRAND_INLINE FrameGains advance (SmoothedValues& c, const SmoothingTargets& k
         c.breathingAmount += (k.breathingAmount - c.breathingAmount) * k.smoothCoeff;
     }
     const float depth = steady ? k.steadyDepth : network::breathingDepth * c.breathingAmount;
-    const float target = 1.0f - depth * c.envelope / (c.envelope + c.threshold + network::detectorEpsilon);
+    const float target = 1.0f - depth * c.envelope / (c.envelope + c.threshold);
     const float opening = target - c.breathingGain;
     c.breathingGain += std::min (opening * k.bloomCoeff, opening * k.duckCoeff);
 

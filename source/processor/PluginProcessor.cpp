@@ -77,6 +77,7 @@ KestrandProcessor::KestrandProcessor() :
         patchValues[i] = rawValue (ids[i]);
     outputValue = rawValue (kestrand::parameterIds::output);
     mixLockValue = rawValue (kestrand::parameterIds::mixLock);
+    bypassParameter = parameters.getParameter (kestrand::parameterIds::bypass);
 
     banks[0] = currentPatch();
     banks[1] = currentPatch();
@@ -134,7 +135,7 @@ juce::AudioProcessorParameter* KestrandProcessor::getBypassParameter() const
 {
     // The host's bypass in the formats that have one parameter for it (VST3). The LV2 keeps it
     // an ordinary parameter; the host's bypass arrives there through processBlockBypassed.
-    return parameters.getParameter (kestrand::parameterIds::bypass);
+    return bypassParameter;
 }
 
 void KestrandProcessor::setNonRealtime (bool offline) noexcept

@@ -115,6 +115,7 @@ private:
 
     std::atomic<float>* outputValue = nullptr;
     std::atomic<float>* mixLockValue = nullptr;
+    juce::AudioProcessorParameter* bypassParameter = nullptr; // asked for by the VST3 every block
     std::array<std::atomic<float>*, kestrand::patchSize> patchValues {};
 
     kestrand::Engine engine;

@@ -163,9 +163,9 @@ TEST_F (ProcessBlock, AnImpulseInOneChannelAloneGetsItsEchoesInBlocksOfAnySize)
         }
 }
 
-// Whether or not the host's thread flushes denormals, a block runs with them flushed (the same
-// output bits, even for an input of subnormals) and the thread keeps its own environment.
-TEST (ProcessBlockEnvironment, EveryBlockFlushesDenormalsAndLeavesTheHostsThreadAsItWas)
+// Whether or not the host's thread flushes denormals, the blocks give the same output bits (even
+// for an input of subnormals) and leave the thread's own setting as it was after every block.
+TEST (ProcessBlockEnvironment, TheHostsSettingChangesNoOutputAndIsLeftAsItWas)
 {
     using testsupport::FloatingPoint;
     if (! testsupport::ScopedFloatingPoint::available())

@@ -27,10 +27,24 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
+# The first free display from :200 on: never :0, which JUCE programs started without $DISPLAY (the
+# unit tests' editors) reach and would lose when this command ends, nor the displays from :90 that
+# the Standalone's display test takes. A number another server holds makes Xvfb exit at once,
+# closing the pipe unwritten; the next one is tried.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 3840x2400x24 3>"$work/display" 2>"$work/xvfb.log" &
-server=$!
-if ! read -r -t 20 number <"$work/display"; then
+number=""
+for candidate in $(seq 200 299); do
+    Xvfb ":$candidate" -displayfd 3 -nolisten tcp -noreset -screen 0 3840x2400x24 3>"$work/display" 2>"$work/xvfb.log" &
+    server=$!
+    if read -r -t 20 number <"$work/display"; then
+        break
+    fi
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    server=""
+    number=""
+done
+if [ -z "$number" ]; then
     echo "with-display: Xvfb did not start:" >&2
     cat "$work/xvfb.log" >&2
     exit 1

@@ -24,26 +24,25 @@ using namespace ardourtest;
 class Ardour : public testing::TestWithParam<std::string>
 {
 protected:
-    // The scenario for this bundle, or nullptr (with a failure saying why Ardour could not run it).
-    const Scenario* scenario()
+    // The scenario for this bundle, run once per process; a test whose bundle Ardour could not
+    // run fails here, saying why, and its body is skipped.
+    void SetUp() override
     {
-        const auto& ran = scenarioFor (GetParam());
+        const auto& scenario = scenarioFor (GetParam());
         static std::set<std::string> reported;
         if (reported.insert (GetParam()).second)
-            std::cout << "Ardour with the " << GetParam() << " bundle:\n  " << ran.notes.joinIntoString ("\n  ") << std::endl;
-        if (ran.failure.isNotEmpty())
-        {
-            ADD_FAILURE() << "Ardour could not run the " << GetParam() << " bundle: " << ran.failure;
-            return nullptr;
-        }
-        return &ran;
+            std::cout << "Ardour with the " << GetParam() << " bundle:\n  " << scenario.notes.joinIntoString ("\n  ") << std::endl;
+        ASSERT_TRUE (scenario.failure.isEmpty()) << "Ardour could not run the " << GetParam() << " bundle: " << scenario.failure;
+        ran = &scenario;
     }
 
+    const Scenario* ran = nullptr;
+
     // An export by name, or nullptr (with a failure).
-    const juce::AudioBuffer<float>* exported (const Scenario& ran, const std::string& name)
+    const juce::AudioBuffer<float>* exported (const std::string& name)
     {
-        const auto found = ran.exports.find (name);
-        if (found != ran.exports.end())
+        const auto found = ran->exports.find (name);
+        if (found != ran->exports.end())
             return &found->second;
         ADD_FAILURE() << "no export named " << name;
         return nullptr;
@@ -123,9 +122,6 @@ std::string mismatch (const juce::AudioBuffer<float>& actual, const juce::AudioB
 
 TEST_P (Ardour, FilesTheBundleUnderReverb)
 {
-    const auto* ran = scenario();
-    if (ran == nullptr)
-        return;
     // A VST3's category is a list ("Fx|Reverb"), an LV2's the label of its class ("Reverb Plugin").
     EXPECT_TRUE (juce::StringArray::fromTokens (ran->category, "| ", {}).contains ("Reverb"))
         << "Ardour's plug-in list files the " << GetParam() << " bundle under \"" << ran->category << "\", not with the reverbs";
@@ -133,12 +129,9 @@ TEST_P (Ardour, FilesTheBundleUnderReverb)
 
 TEST_P (Ardour, ExportsOfEachTakeMatchTheRenderTool)
 {
-    const auto* ran = scenario();
-    if (ran == nullptr)
-        return;
     for (const auto& [exportName, takeName] :
          { std::pair { "demo-1", "demo" }, std::pair { "left", "left" }, std::pair { "right", "right" } })
-        if (const auto* audio = exported (*ran, exportName))
+        if (const auto* audio = exported (exportName))
         {
             const auto wrong = mismatch (*audio, renderedTake (takeName, ran->blockSize), timeline().take (takeName));
             EXPECT_TRUE (wrong.empty()) << "Ardour's export of the " << takeName << " take through the " << GetParam()
@@ -149,12 +142,9 @@ TEST_P (Ardour, ExportsOfEachTakeMatchTheRenderTool)
 
 TEST_P (Ardour, HardLeftAndHardRightTakesRingOnInBothChannels)
 {
-    const auto* ran = scenario();
-    if (ran == nullptr)
-        return;
     constexpr float tailRmsAbove = 1.0e-4f; // -80 dBFS
     for (const char* side : { "left", "right" })
-        if (const auto* audio = exported (*ran, side))
+        if (const auto* audio = exported (side))
         {
             const auto& take = timeline().take (side);
             const int from = take.silenceBefore + take.soundLength + static_cast<int> (0.1 * sampleRate);
@@ -169,11 +159,8 @@ TEST_P (Ardour, HardLeftAndHardRightTakesRingOnInBothChannels)
 
 TEST_P (Ardour, SecondExportOfTheSameRangeEqualsTheFirst)
 {
-    const auto* ran = scenario();
-    if (ran == nullptr)
-        return;
-    const auto* first = exported (*ran, "demo-1");
-    const auto* second = exported (*ran, "demo-2");
+    const auto* first = exported ("demo-1");
+    const auto* second = exported ("demo-2");
     if (first != nullptr && second != nullptr)
     {
         const auto wrong = mismatch (*second, *first, timeline().take ("demo"));
@@ -191,22 +178,19 @@ struct BypassCase
 
 TEST_P (Ardour, EveryBypassGivesTheDryTakeAndUndoingItBringsTheReverbBack)
 {
-    const auto* ran = scenario();
-    if (ran == nullptr)
-        return;
     const auto& take = timeline().take ("demo");
     for (const auto& bypass : { BypassCase { "Kestrand's own Bypass", "bypassed", "unbypassed" },
                                 BypassCase { "Ardour's bypass of the insert", "host-bypassed", "host-enabled" },
                                 BypassCase { "deactivating the insert", "deactivated", "reactivated" } })
     {
-        if (const auto* audio = exported (*ran, bypass.engaged))
+        if (const auto* audio = exported (bypass.engaged))
         {
             const auto wrong = mismatch (*audio, take.input, take);
             EXPECT_TRUE (wrong.empty()) << "with " << bypass.what << " on, the " << GetParam() << " bundle's export is not the dry take: "
                                         << (identical (*audio, renderedTake ("demo", ran->blockSize)) ? "it is the full reverb; " : "")
                                         << wrong;
         }
-        if (const auto* audio = exported (*ran, bypass.undone))
+        if (const auto* audio = exported (bypass.undone))
         {
             const auto wrong = mismatch (*audio, renderedTake ("demo", ran->blockSize), take);
             EXPECT_TRUE (wrong.empty()) << "after undoing " << bypass.what << ", the " << GetParam()
@@ -217,10 +201,6 @@ TEST_P (Ardour, EveryBypassGivesTheDryTakeAndUndoingItBringsTheReverbBack)
 
 TEST_P (Ardour, ShowsThePluginsOwnValues)
 {
-    const auto* ran = scenario();
-    if (ran == nullptr)
-        return;
-
     // A value means what the plug-in makes of it: the nearest point of the parameter's grid.
     const ParameterGrid grid;
     const auto meaning = [&] (const std::string& id, double shownValue)
@@ -270,9 +250,6 @@ TEST_P (Ardour, ShowsThePluginsOwnValues)
 
 TEST_P (Ardour, ReloadBringsBackTheParametersAndBothBanks)
 {
-    const auto* ran = scenario();
-    if (ran == nullptr)
-        return;
     const auto saved = ran->states.find ("set");
     const auto reloaded = ran->states.find ("reloaded");
     if (saved == ran->states.end() || reloaded == ran->states.end())
@@ -294,11 +271,8 @@ TEST_P (Ardour, ReloadBringsBackTheParametersAndBothBanks)
 
 TEST_P (Ardour, ReloadBringsBackTheSound)
 {
-    const auto* ran = scenario();
-    if (ran == nullptr)
-        return;
-    const auto* before = exported (*ran, "demo-1");
-    const auto* after = exported (*ran, "reloaded");
+    const auto* before = exported ("demo-1");
+    const auto* after = exported ("reloaded");
     if (before != nullptr && after != nullptr)
     {
         const auto wrong = mismatch (*after, *before, timeline().take ("demo"));
@@ -312,10 +286,7 @@ TEST_P (Ardour, AnAutomationLaneOnAPortChangesTheSound)
 {
     if (GetParam() != "LV2")
         GTEST_SKIP() << "the LV2's ports are automated here; the VST3's parameters are Ardour's own plug-in controls as before";
-    const auto* ran = scenario();
-    if (ran == nullptr)
-        return;
-    if (const auto* audio = exported (*ran, "automated"))
+    if (const auto* audio = exported ("automated"))
     {
         const auto wrong = mismatch (*audio, renderedTake ("demo", ran->blockSize, automatedSettings()), timeline().take ("demo"));
         EXPECT_TRUE (wrong.empty()) << "with an automation lane holding the mix at " << automatedMix()
@@ -331,9 +302,6 @@ TEST_P (Ardour, AnOldLv2SessionOpensWithItsValuesAndBothBanks)
 {
     if (GetParam() != "LV2")
         GTEST_SKIP() << "the old session is an LV2 one";
-    const auto* ran = scenario();
-    if (ran == nullptr)
-        return;
 
     const auto& old = oldSessionState();
     ASSERT_EQ (old.parameters.size(), kestrand::parameterTable.size()) << "the fixture's state does not hold every parameter";
@@ -357,7 +325,7 @@ TEST_P (Ardour, AnOldLv2SessionOpensWithItsValuesAndBothBanks)
             << ", the plug-in holds " << old.parameters.at (row.id);
     }
 
-    if (const auto* audio = exported (*ran, "old"))
+    if (const auto* audio = exported ("old"))
     {
         const auto wrong = mismatch (*audio, renderedTake ("demo", ran->blockSize, oldSessionSettings()), timeline().take ("demo"));
         EXPECT_TRUE (wrong.empty()) << "the old session does not play its own values: " << wrong;

@@ -203,8 +203,7 @@ struct EightLanes
     KESTRAND_INLINE static void transpose (std::array<EightLanes, 8>& rows) noexcept
     {
         // Each row's pairs interleaved with the next row's, then pairs of pairs, then the halves
-        // swapped between rows four apart. of rows interleaved, then pairs of pairs, then the halves swapped between
-        // rows four apart.
+        // swapped between rows four apart.
         Octet pairs[8], quads[8];
         KESTRAND_UNROLL
         for (std::size_t r = 0; r < 8; r += 2)

@@ -526,6 +526,14 @@ private:
         return __builtin_bit_cast(float, size <= largest ? kept : 0u);
     }
 
+    // The wet signal's level at the output for one frame: the louder wet tap times the output
+    // gain, the breathing gain and the wet amount, in double precision, left to right.
+    static float meterValue (double outputGain, float wetL, float wetR, float breathing, float amount) noexcept
+    {
+        return static_cast<float> (outputGain * static_cast<double> (std::max (std::abs (wetL), std::abs (wetR)))
+                                   * static_cast<double> (breathing) * static_cast<double> (amount));
+    }
+
     // One frame straight through: read, taps, recurrences, network step on four-lane halves,
     // write-back and mix.
     template <bool steadyValues>
@@ -570,8 +578,7 @@ private:
         const float scaled = amount * gains.breathing;
         const float mixedL = inL * (1.0f - amount) + scaled * wetL;
         const float mixedR = inR * (1.0f - amount) + scaled * wetR;
-        meter = static_cast<float> (gains.output * static_cast<double> (std::max (std::abs (wetL), std::abs (wetR)))
-                                    * static_cast<double> (gains.breathing) * static_cast<double> (amount));
+        meter = meterValue (gains.output, wetL, wetR, gains.breathing, amount);
         return { static_cast<float> (gains.output * static_cast<double> (mixedL)),
                  static_cast<float> (gains.output * static_cast<double> (mixedR)) };
     }
@@ -644,6 +651,7 @@ private:
 
         constexpr bool moving = mix == Mix::moving;
         Lines loudestMeter {}, loudestOutput {};
+        alignas (32) std::array<double, 4> largestKeys {};
         // Group n is held in groups[n % 3]; groups n - 2 and n + 1 share the slot after it, which
         // is written back before it is read again. The slots turn once per group.
         Group* current = &groups[0];
@@ -659,7 +667,7 @@ private:
                 writeLines<Lines> (*oldest);
             runRecurrences<Lines, moving> (*current, chains, k, 0, 2);
             if (n >= 2)
-                mixGroup<Lines, mix> (*oldest, n - 2, outL, outR, loudestMeter, loudestOutput);
+                mixGroup<Lines, mix> (*oldest, n - 2, outL, outR, loudestMeter, largestKeys, loudestOutput);
             runRecurrences<Lines, moving> (*current, chains, k, 2, 4);
             if (n + 1 < count)
                 readGroup<Lines> (*oldest, n + 1, inL, inR);
@@ -672,13 +680,24 @@ private:
         for (std::size_t n = count >= 2 ? count - 2 : 0; n < count; ++n)
         {
             writeLines<Lines> (groups[n % inFlight]);
-            mixGroup<Lines, mix> (groups[n % inFlight], n, outL, outR, loudestMeter, loudestOutput);
+            mixGroup<Lines, mix> (groups[n % inFlight], n, outL, outR, loudestMeter, largestKeys, loudestOutput);
         }
 
         chains.filtered.store (lowpass.data());
         chains.decay.store (gain.data());
         storeSmoothed (chains.smoothed);
-        peaks.meter = std::max (peaks.meter, largest (loudestMeter));
+        if constexpr (moving)
+            peaks.meter = std::max (peaks.meter, largest (loudestMeter));
+        else
+        {
+            // Each frame's meter value is its key times the wet amount, which is the same for all
+            // and never negative, rounded to double and then to float: neither rounding changes
+            // the order of the keys, so the largest key gives the largest value, with its bits.
+            const double key = std::max (std::max (largestKeys[0], largestKeys[1]), std::max (largestKeys[2], largestKeys[3]));
+            peaks.meter = std::max (peaks.meter, static_cast<float> (key * static_cast<double> (k.steadyWet)));
+            const Group& last = groups[(count - 1) % inFlight];
+            meter = meterValue (outputGain, last.tapL[group - 1], last.tapR[group - 1], last.breathing[group - 1], k.steadyWet);
+        }
         peaks.output = std::max (peaks.output, largest (loudestOutput));
     }
 
@@ -759,11 +778,12 @@ private:
     }
 
     // Write, the output: the dry/wet mix with the breathing gain, the output gain and the wet
-    // meter (both in double precision, four frames at a time), the outputs stored; the meter and
-    // output peaks kept.
+    // meter (both in double precision, four frames at a time), the outputs stored; the output
+    // peak kept, and the meter's: while values move, the largest meter value; while they hold,
+    // the largest meter key, from which the run's end makes the largest value.
     template <typename Lines, Mix mix>
     KESTRAND_INLINE void mixGroup (const Group& g, std::size_t n, float* outL, float* outR, Lines& loudestMeter,
-                                   Lines& loudestOutput) noexcept
+                                   std::array<double, 4>& largestKeys, Lines& loudestOutput) noexcept
     {
         outL += n * group;
         outR += n * group;
@@ -776,12 +796,29 @@ private:
         const Lines mixedR = right * dry + scaled * wetR;
 
         const Lines louder = Lines::larger (wetL.magnitude(), wetR.magnitude());
-        const Lines meters = Lines::fromQuads (
-            lanes::productInDoubles (g.outputGain.data(), louder.template quad<0>(), breath.template quad<0>(), amount.template quad<0>()),
-            lanes::productInDoubles (g.outputGain.data() + 4, louder.template quad<1>(), breath.template quad<1>(),
-                                     amount.template quad<1>()));
-        loudestMeter = Lines::larger (loudestMeter, meters);
-        meter = meters.template quad<1>()[3];
+        if constexpr (mix == Mix::moving)
+        {
+            const Lines meters = Lines::fromQuads (lanes::productInDoubles (g.outputGain.data(), louder.template quad<0>(),
+                                                                            breath.template quad<0>(), amount.template quad<0>()),
+                                                   lanes::productInDoubles (g.outputGain.data() + 4, louder.template quad<1>(),
+                                                                            breath.template quad<1>(), amount.template quad<1>()));
+            loudestMeter = Lines::larger (loudestMeter, meters);
+            meter = meters.template quad<1>()[3];
+        }
+        else if constexpr (mix == Mix::steady)
+        {
+            // Held values: only each frame's meter key, the output gain times the louder tap times
+            // the breathing gain; the largest is scaled by the wet amount at the end of the run.
+            lanes::keepLargerProducts (largestKeys.data(), g.outputGain.data(), louder.template quad<0>(), breath.template quad<0>());
+            lanes::keepLargerProducts (largestKeys.data(), g.outputGain.data() + 4, louder.template quad<1>(), breath.template quad<1>());
+        }
+        else
+        {
+            // An output gain of exactly 1 leaves the louder tap as it is: the key is the tap times
+            // the breathing gain.
+            lanes::keepLargerProducts (largestKeys.data(), louder.template quad<0>(), breath.template quad<0>());
+            lanes::keepLargerProducts (largestKeys.data(), louder.template quad<1>(), breath.template quad<1>());
+        }
 
         if constexpr (mix == Mix::unity)
         {

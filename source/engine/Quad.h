@@ -8,6 +8,7 @@
 // operations lane by lane. Every operation gives, lane by lane, exactly what the same scalar
 // operation gives, so both forms give the same bits.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -116,6 +117,31 @@ KESTRAND_INLINE Quad productInDoubles (const double* level, Quad a, Quad b, Quad
     widen (b, wideB);
     widen (c, wideC);
     return rounded (levels * wideA * wideB * wideC);
+}
+
+// Products kept in double precision: `largest` becomes, lane by lane, the larger of itself and
+// level x a x b (left to right), or a x b, which is 1 x a x b.
+KESTRAND_INLINE void keepLargerProducts (double* largest, const double* level, Quad a, Quad b) noexcept
+{
+    Doubles kept, levels, wideA, wideB;
+    std::memcpy (&kept, largest, sizeof (kept));
+    std::memcpy (&levels, level, sizeof (levels));
+    widen (a, wideA);
+    widen (b, wideB);
+    const Doubles products = levels * wideA * wideB;
+    kept = kept < products ? products : kept;
+    std::memcpy (largest, &kept, sizeof (kept));
+}
+
+KESTRAND_INLINE void keepLargerProducts (double* largest, Quad a, Quad b) noexcept
+{
+    Doubles kept, wideA, wideB;
+    std::memcpy (&kept, largest, sizeof (kept));
+    widen (a, wideA);
+    widen (b, wideB);
+    const Doubles products = wideA * wideB;
+    kept = kept < products ? products : kept;
+    std::memcpy (largest, &kept, sizeof (kept));
 }
 
 // Rearrangements, named by the lanes they take: of a, or of a then b (4 to 7 are b's).
@@ -277,6 +303,18 @@ KESTRAND_INLINE Quad productInDoubles (const double* level, const Quad& a, const
         result.lane[i] = static_cast<float> (level[i] * static_cast<double> (a.lane[i]) * static_cast<double> (b.lane[i])
                                              * static_cast<double> (c.lane[i]));
     return result;
+}
+
+KESTRAND_INLINE void keepLargerProducts (double* largest, const double* level, const Quad& a, const Quad& b) noexcept
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        largest[i] = std::max (largest[i], level[i] * static_cast<double> (a.lane[i]) * static_cast<double> (b.lane[i]));
+}
+
+KESTRAND_INLINE void keepLargerProducts (double* largest, const Quad& a, const Quad& b) noexcept
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        largest[i] = std::max (largest[i], static_cast<double> (a.lane[i]) * static_cast<double> (b.lane[i]));
 }
 
 template <int i0, int i1, int i2, int i3>

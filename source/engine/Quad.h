@@ -121,27 +121,29 @@ KESTRAND_INLINE Quad productInDoubles (const double* level, Quad a, Quad b, Quad
 
 // Products kept in double precision: `largest` becomes, lane by lane, the larger of itself and
 // level x a x b (left to right), or a x b, which is 1 x a x b.
-KESTRAND_INLINE void keepLargerProducts (double* largest, const double* level, Quad a, Quad b) noexcept
+KESTRAND_INLINE void keepLarger (double* largest, const Doubles& products) noexcept
 {
-    Doubles kept, levels, wideA, wideB;
+    Doubles kept;
     std::memcpy (&kept, largest, sizeof (kept));
-    std::memcpy (&levels, level, sizeof (levels));
-    widen (a, wideA);
-    widen (b, wideB);
-    const Doubles products = levels * wideA * wideB;
     kept = kept < products ? products : kept;
     std::memcpy (largest, &kept, sizeof (kept));
 }
 
-KESTRAND_INLINE void keepLargerProducts (double* largest, Quad a, Quad b) noexcept
+KESTRAND_INLINE void keepLargerProducts (double* largest, const double* level, Quad a, Quad b) noexcept
 {
-    Doubles kept, wideA, wideB;
-    std::memcpy (&kept, largest, sizeof (kept));
+    Doubles levels, wideA, wideB;
+    std::memcpy (&levels, level, sizeof (levels));
     widen (a, wideA);
     widen (b, wideB);
-    const Doubles products = wideA * wideB;
-    kept = kept < products ? products : kept;
-    std::memcpy (largest, &kept, sizeof (kept));
+    keepLarger (largest, levels * wideA * wideB);
+}
+
+KESTRAND_INLINE void keepLargerProducts (double* largest, Quad a, Quad b) noexcept
+{
+    Doubles wideA, wideB;
+    widen (a, wideA);
+    widen (b, wideB);
+    keepLarger (largest, wideA * wideB);
 }
 
 // Rearrangements, named by the lanes they take: of a, or of a then b (4 to 7 are b's).
